@@ -1,0 +1,309 @@
+// RAR 2.0 decompressor: Huffman table reading, LZ77 matches over the 1 MiB
+// window and the multimedia (audio) predictor.
+#include "media/rar20_decoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace rar20 {
+
+// [SECTION] Huffman decoding
+
+HuffmanDecoder::Slot HuffmanDecoder::Locate(uint32_t peek) const {
+  int length = 1;
+  while (length < kMaxCodeLength && peek >= limit_[length]) length++;
+  return {length, position_[length] + ((peek - limit_[length - 1]) >> (16 - length))};
+}
+
+void HuffmanDecoder::Build(const uint8_t* lengths, int count) {
+  count_ = count;
+  uint32_t lengthCount[16] = {};
+  for (int i = 0; i < count; i++) lengthCount[lengths[i] & 15]++;
+  lengthCount[0] = 0;
+
+  uint64_t n = 0;
+  limit_[0] = 0;
+  position_[0] = 0;
+  for (int len = 1; len <= kMaxCodeLength; len++) {
+    n = 2 * (n + lengthCount[len]);
+    limit_[len] = uint32_t(std::min<uint64_t>(n << (15 - len), 0xFFFF));
+    position_[len] = position_[len - 1] + lengthCount[len - 1];
+  }
+
+  std::fill(std::begin(symbols_), std::end(symbols_), 0);
+  uint32_t next[16];
+  std::copy(std::begin(position_), std::end(position_), next);
+  for (int i = 0; i < count; i++) {
+    int len = lengths[i] & 15;
+    if (len != 0) symbols_[next[len]++] = uint16_t(i);
+  }
+
+  // A quick entry is valid only when every peek sharing the 10-bit prefix
+  // resolves to the same length and index; the code length found is
+  // non-decreasing in the peek value, so it is tracked with one cursor.
+  std::fill(std::begin(quick_), std::end(quick_), 0);
+  int len = 1;
+  for (uint32_t prefix = 0; prefix < (1u << kQuickBits); prefix++) {
+    uint32_t lo = prefix << (16 - kQuickBits);
+    uint32_t hi = lo | ((1u << (16 - kQuickBits)) - 2);  // bit 0 is always cleared
+    while (len < kMaxCodeLength && lo >= limit_[len]) len++;
+    if (len > kQuickBits) break;
+    if (hi >= limit_[len]) continue;
+    uint32_t indexLo = position_[len] + ((lo - limit_[len - 1]) >> (16 - len));
+    uint32_t indexHi = position_[len] + ((hi - limit_[len - 1]) >> (16 - len));
+    if (indexLo != indexHi) continue;
+    uint16_t symbol = indexLo < uint32_t(count_) ? symbols_[indexLo] : symbols_[0];
+    quick_[prefix] = uint16_t(len << 12 | symbol);
+  }
+}
+
+int HuffmanDecoder::Decode(BitReader& in) const {
+  uint32_t peek = in.Peek16() & 0xFFFE;
+  uint16_t quick = quick_[peek >> (16 - kQuickBits)];
+  if (quick != 0) {
+    in.Skip(quick >> 12);
+    return quick & 0xFFF;
+  }
+  Slot slot = Locate(peek);
+  in.Skip(slot.length);
+  return slot.index < uint32_t(count_) ? symbols_[slot.index] : symbols_[0];
+}
+
+// [SECTION] Decoder state
+
+Decoder::Decoder() : window_(new uint8_t[kWindowSize]) { Reset(); }
+
+void Decoder::Reset() {
+  std::memset(window_.get(), 0, kWindowSize);
+  writePos_ = flushPos_ = 0;
+  std::fill(std::begin(oldDistances_), std::end(oldDistances_), 0);
+  oldDistanceIndex_ = 0;
+  lastLength_ = lastDistance_ = 0;
+  audioMode_ = false;
+  channels_ = 1;
+  currentChannel_ = 0;
+  channelDelta_ = 0;
+  std::memset(audioState_, 0, sizeof(audioState_));
+  std::memset(previousLengths_, 0, sizeof(previousLengths_));
+}
+
+// [SECTION] Tables
+
+bool Decoder::ReadTables(BitReader& in) {
+  uint32_t header = in.Peek16();
+  audioMode_ = (header & 0x8000) != 0;
+  if (!(header & 0x4000)) std::memset(previousLengths_, 0, sizeof(previousLengths_));
+  in.Skip(2);
+
+  int tableSize = kMainTableSize;
+  if (audioMode_) {
+    channels_ = int((header >> 12) & 3) + 1;
+    if (currentChannel_ >= channels_) currentChannel_ = 0;
+    in.Skip(2);
+    tableSize = kAudioCodes * channels_;
+  }
+
+  uint8_t bitLengths[kBitLengthCodes];
+  for (uint8_t& len : bitLengths) len = uint8_t(in.ReadBits(4));
+  bitLengths_.Build(bitLengths, kBitLengthCodes);
+
+  // Lengths past this block's table keep their previous values.
+  uint8_t table[kMaxTableSize];
+  std::memcpy(table, previousLengths_, sizeof(table));
+  for (int i = 0; i < tableSize;) {
+    if (in.Overrun()) return false;
+    int symbol = bitLengths_.Decode(in);
+    if (symbol < 16) {
+      table[i] = uint8_t((symbol + previousLengths_[i]) & 15);
+      i++;
+    } else if (symbol == 16) {
+      uint32_t n = 3 + in.ReadBits(2);
+      if (i == 0) return false;  // nothing to repeat yet
+      for (; n > 0 && i < tableSize; n--, i++) table[i] = table[i - 1];
+    } else {
+      uint32_t n = symbol == 17 ? 3 + in.ReadBits(3) : 11 + in.ReadBits(7);
+      for (; n > 0 && i < tableSize; n--) table[i++] = 0;
+    }
+  }
+  if (in.Overrun()) return false;
+
+  if (audioMode_) {
+    for (int c = 0; c < channels_; c++) audio_[c].Build(table + c * kAudioCodes, kAudioCodes);
+  } else {
+    literals_.Build(table, kLiteralCodes);
+    distances_.Build(table + kLiteralCodes, kDistanceCodes);
+    repeats_.Build(table + kLiteralCodes + kDistanceCodes, kRepeatCodes);
+  }
+  std::memcpy(previousLengths_, table, sizeof(table));
+  return true;
+}
+
+// [SECTION] Audio predictor
+
+uint8_t Decoder::DecodeAudio(int delta) {
+  AudioChannel& v = audioState_[currentChannel_];
+  v.byteCount++;
+  v.d4 = v.d3;
+  v.d3 = v.d2;
+  v.d2 = v.lastDelta - v.d1;
+  v.d1 = v.lastDelta;
+  int prediction = 8 * int(v.lastByte) + v.k[0] * v.d1 + v.k[1] * v.d2 + v.k[2] * v.d3 +
+                   v.k[3] * v.d4 + v.k[4] * channelDelta_;
+  prediction = (prediction >> 3) & 0xFF;
+  uint32_t output = uint32_t(prediction - delta) & 0xFF;
+
+  int d = int(int8_t(uint8_t(delta))) * 8;
+  const int others[5] = {v.d1, v.d2, v.d3, v.d4, channelDelta_};
+  v.errors[0] += uint32_t(std::abs(d));
+  for (int i = 0; i < 5; i++) {
+    v.errors[1 + 2 * i] += uint32_t(std::abs(d - others[i]));
+    v.errors[2 + 2 * i] += uint32_t(std::abs(d + others[i]));
+  }
+
+  v.lastDelta = channelDelta_ = int8_t(uint8_t(output - v.lastByte));
+  v.lastByte = output;
+
+  // Every 32 bytes, nudge the weight whose error sum was smallest.
+  if ((v.byteCount & 0x1F) == 0) {
+    uint32_t minError = v.errors[0];
+    int best = 0;
+    for (int i = 1; i < 11; i++) {
+      if (v.errors[i] < minError) {
+        minError = v.errors[i];
+        best = i;
+      }
+    }
+    std::fill(std::begin(v.errors), std::end(v.errors), 0);
+    if (best > 0) {
+      int& k = v.k[(best - 1) / 2];
+      if (best % 2 == 1) {
+        if (k >= -16) k--;
+      } else {
+        if (k < 16) k++;
+      }
+    }
+  }
+  return uint8_t(output);
+}
+
+// [SECTION] Matches and output
+
+void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
+  uint8_t* w = window_.get();
+  uint32_t src = (writePos_ - distance) & kWindowMask;
+  uint32_t dst = writePos_;
+  if (src + length <= kWindowSize && dst + length <= kWindowSize) {
+    if (src + length <= dst || dst + length <= src) {
+      std::memcpy(w + dst, w + src, length);
+    } else {
+      for (uint32_t i = 0; i < length; i++) w[dst + i] = w[src + i];  // overlapping runs repeat
+    }
+  } else {
+    for (uint32_t i = 0; i < length; i++) w[(dst + i) & kWindowMask] = w[(src + i) & kWindowMask];
+  }
+  writePos_ = (dst + length) & kWindowMask;
+}
+
+void Decoder::Flush(std::vector<uint8_t>* out, uint32_t unpackedSize) {
+  uint32_t pending = (writePos_ - flushPos_) & kWindowMask;
+  if (out != nullptr && pending != 0 && out->size() < unpackedSize) {
+    uint32_t n = std::min<uint32_t>(pending, unpackedSize - uint32_t(out->size()));
+    uint32_t first = std::min(n, kWindowSize - flushPos_);
+    const uint8_t* w = window_.get();
+    out->insert(out->end(), w + flushPos_, w + flushPos_ + first);
+    out->insert(out->end(), w, w + (n - first));
+  }
+  flushPos_ = writePos_;
+}
+
+// [SECTION] Main loop
+
+bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t unpackedSize,
+                           bool solid, std::vector<uint8_t>* out) {
+  // One symbol writes at most a few hundred bytes, so flushing at a quarter of
+  // the window never lets unflushed bytes be overwritten.
+  constexpr uint32_t kFlushThreshold = kWindowSize / 4;
+
+  BitReader in(packed, packedSize);
+  if (!solid) {
+    Reset();
+    if (!ReadTables(in)) return false;
+  }
+  flushPos_ = writePos_;
+  if (out != nullptr) out->reserve(std::min<uint32_t>(unpackedSize, 64u << 20));
+
+  uint8_t* w = window_.get();
+  int64_t remaining = int64_t(unpackedSize) - 1;
+  while (remaining >= 0) {
+    if (in.Overrun()) return false;
+    if (((writePos_ - flushPos_) & kWindowMask) >= kFlushThreshold) Flush(out, unpackedSize);
+
+    if (audioMode_) {
+      int symbol = audio_[currentChannel_].Decode(in);
+      if (symbol == kSymAudioTableChange) {
+        if (!ReadTables(in)) return false;
+        continue;
+      }
+      w[writePos_] = DecodeAudio(symbol);
+      writePos_ = (writePos_ + 1) & kWindowMask;
+      if (++currentChannel_ == channels_) currentChannel_ = 0;
+      remaining--;
+      continue;
+    }
+
+    int symbol = literals_.Decode(in);
+    if (symbol < 256) {
+      w[writePos_] = uint8_t(symbol);
+      writePos_ = (writePos_ + 1) & kWindowMask;
+      remaining--;
+      continue;
+    }
+
+    uint32_t length, distance;
+    if (symbol >= kSymLongMatch) {
+      int code = symbol - kSymLongMatch;
+      length = kLengthBase[code] + 3 + in.ReadBits(kLengthBits[code]);
+      int distCode = distances_.Decode(in);
+      distance = kDistanceBase[distCode] + 1 + in.ReadBits(kDistanceBits[distCode]);
+      if (distance >= 0x2000) length++;
+      if (distance >= 0x40000) length++;
+    } else if (symbol == kSymTableChange) {
+      if (!ReadTables(in)) return false;
+      continue;
+    } else if (symbol == kSymRepeatLast) {
+      length = lastLength_;
+      distance = lastDistance_;
+    } else if (symbol < kSymShortMatch) {
+      distance = oldDistances_[(oldDistanceIndex_ - uint32_t(symbol - kSymRepeatLast)) & 3];
+      int code = repeats_.Decode(in);
+      length = kLengthBase[code] + 2 + in.ReadBits(kLengthBits[code]);
+      if (distance >= 0x101) length++;
+      if (distance >= 0x2000) length++;
+      if (distance >= 0x40000) length++;
+    } else {
+      int code = symbol - kSymShortMatch;
+      distance = kShortBase[code] + 1 + in.ReadBits(kShortBits[code]);
+      length = 2;
+    }
+    oldDistances_[oldDistanceIndex_++ & 3] = distance;
+    lastDistance_ = distance;
+    lastLength_ = length;
+    remaining -= length;
+    CopyMatch(length, distance);
+  }
+  if (in.Overrun()) return false;
+  Flush(out, unpackedSize);
+
+  // A table change right after the data belongs to the next solid member.
+  if (in.UnreadBytes() >= 5) {
+    if (audioMode_) {
+      if (audio_[currentChannel_].Decode(in) == kSymAudioTableChange) ReadTables(in);
+    } else if (literals_.Decode(in) == kSymTableChange) {
+      ReadTables(in);
+    }
+  }
+  return true;
+}
+
+}  // namespace rar20

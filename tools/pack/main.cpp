@@ -1,6 +1,7 @@
-// ketra3d-pack: lists, tests and unpacks media packs (RAR archives), on their
-// own or embedded in a saver executable, and embeds a pack into a saver.
+// ketra3d-pack: creates, lists, tests and unpacks media packs (RAR archives),
+// on their own or embedded in a saver executable, and embeds a pack into a saver.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "media/archive_reader.h"
+#include "media/archive_writer.h"
 #include "platform/file_io.h"
 #include "platform/resources.h"
 
@@ -16,12 +18,14 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: ketra3d-pack list ARCHIVE\n"
+               "usage: ketra3d-pack create [--store|--level N|--solid] ARCHIVE FOLDER\n"
+               "       ketra3d-pack list ARCHIVE\n"
                "       ketra3d-pack test ARCHIVE\n"
                "       ketra3d-pack extract ARCHIVE MEMBER OUTFILE\n"
                "       ketra3d-pack unpack ARCHIVE FOLDER\n"
                "       ketra3d-pack embed SAVER ARCHIVE [OUTPUT]\n"
-               "ARCHIVE may be '--from-exe SAVER' to use the pack embedded in a saver.\n");
+               "ARCHIVE may be '--from-exe SAVER' to use the pack embedded in a saver.\n"
+               "create: N is 0 (store) to 5 (best), default 3; --solid makes a solid archive.\n");
 }
 
 int Fail(const std::string& message) {
@@ -170,6 +174,84 @@ int Embed(const std::string& saver, const std::string& archivePath, const std::s
   return 0;
 }
 
+// Folders of this many bytes or more get progress reports.
+constexpr uint64_t kProgressThreshold = 8u << 20;
+
+int Create(const std::vector<std::string>& args) {
+  ArchiveWriterOptions options;
+  size_t at = 1;
+  for (; at < args.size() && args[at].rfind("--", 0) == 0; at++) {
+    const std::string& option = args[at];
+    if (option == "--store") {
+      options.level = 0;
+    } else if (option == "--solid") {
+      options.solid = true;
+    } else if (option == "--level" && at + 1 < args.size()) {
+      const std::string& value = args[++at];
+      if (value.size() != 1 || value[0] < '0' || value[0] > '5') return Fail("--level takes 0 to 5");
+      options.level = value[0] - '0';
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (args.size() != at + 2) {
+    Usage();
+    return 2;
+  }
+  const std::string& archivePath = args[at];
+  const std::string& folder = args[at + 1];
+
+  // An archive written into the folder it packs would pack its own old copy.
+  std::string absoluteArchive = archivePath, absoluteFolder = folder;
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved != nullptr) {
+    absoluteFolder = resolved;
+    free(resolved);
+    std::string dir = archivePath.find('/') == std::string::npos ? "." : archivePath.substr(0, archivePath.rfind('/') + 1);
+    if (dir.empty()) dir = "/";
+    if ((resolved = realpath(dir.c_str(), nullptr)) != nullptr) {
+      absoluteArchive = std::string(resolved) + "/";
+      free(resolved);
+      if (absoluteArchive.compare(0, absoluteFolder.size() + 1, absoluteFolder + "/") == 0 ||
+          absoluteArchive == absoluteFolder + "/")
+        return Fail("ARCHIVE must not be inside FOLDER");
+    }
+  }
+
+  const bool tty = isatty(2) != 0;
+  bool reporting = false;
+  int lastTenth = -1;
+  auto progress = [&](const MemberReport& member, uint64_t done, uint64_t total) {
+    if (total < kProgressThreshold) return;
+    reporting = true;
+    int percent = int(done * 100 / total);
+    if (tty) {
+      std::fprintf(stderr, "\r%3d%%  %-60.60s", percent, member.name.c_str());
+    } else if (percent / 10 != lastTenth) {
+      lastTenth = percent / 10;
+      std::fprintf(stderr, "ketra3d-pack: %3d%% %s\n", percent, member.name.c_str());
+    }
+  };
+
+  std::vector<uint8_t> archive;
+  std::string error;
+  uint64_t files = 0, folders = 0, unpacked = 0;
+  auto count = [&](const MemberReport& member, uint64_t done, uint64_t total) {
+    (member.directory ? folders : files)++;
+    unpacked += member.unpackedSize;
+    progress(member, done, total);
+  };
+  bool ok = PackFolder(folder, options, archive, error, count);
+  if (reporting && tty) std::fprintf(stderr, "\n");
+  if (!ok) return Fail(error);
+  if (!WriteFileAtomically(archivePath, archive.data(), archive.size(), 0644, &error)) return Fail(error);
+  std::printf("%s: %llu files, %llu folders, %llu bytes packed into %zu\n", archivePath.c_str(),
+              (unsigned long long)files, (unsigned long long)folders, (unsigned long long)unpacked,
+              archive.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +261,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = args[0];
+  if (command == "create") return Create(args);
   if (command == "embed") {
     if (args.size() < 3 || args.size() > 4) {
       Usage();

@@ -72,10 +72,13 @@ int HuffmanDecoder::Decode(BitReader& in) const {
 
 // [SECTION] Decoder state
 
-Decoder::Decoder() : window_(new uint8_t[kWindowSize]) { Reset(); }
+Decoder::Decoder() : window_(new uint8_t[kWindowSize]), dirty_(kWindowSize) { Reset(); }
 
 void Decoder::Reset() {
-  std::memset(window_.get(), 0, kWindowSize);
+  // Writing starts at offset 0 after a reset, so only the part a previous
+  // member wrote needs zeroing again; small members stay cheap.
+  std::memset(window_.get(), 0, size_t(std::min<uint64_t>(dirty_, kWindowSize)));
+  dirty_ = 0;
   writePos_ = flushPos_ = 0;
   std::fill(std::begin(oldDistances_), std::end(oldDistances_), 0);
   oldDistanceIndex_ = 0;
@@ -235,14 +238,18 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
 
   uint8_t* w = window_.get();
   int64_t remaining = int64_t(unpackedSize) - 1;
+  auto finish = [&](bool ok) {
+    dirty_ += uint64_t(int64_t(unpackedSize) - 1 - remaining);
+    return ok;
+  };
   while (remaining >= 0) {
-    if (in.Overrun()) return false;
+    if (in.Overrun()) return finish(false);
     if (((writePos_ - flushPos_) & kWindowMask) >= kFlushThreshold) Flush(out, unpackedSize);
 
     if (audioMode_) {
       int symbol = audio_[currentChannel_].Decode(in);
       if (symbol == kSymAudioTableChange) {
-        if (!ReadTables(in)) return false;
+        if (!ReadTables(in)) return finish(false);
         continue;
       }
       w[writePos_] = DecodeAudio(symbol);
@@ -269,7 +276,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
       if (distance >= 0x2000) length++;
       if (distance >= 0x40000) length++;
     } else if (symbol == kSymTableChange) {
-      if (!ReadTables(in)) return false;
+      if (!ReadTables(in)) return finish(false);
       continue;
     } else if (symbol == kSymRepeatLast) {
       length = lastLength_;
@@ -292,7 +299,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
     remaining -= length;
     CopyMatch(length, distance);
   }
-  if (in.Overrun()) return false;
+  if (in.Overrun()) return finish(false);
   Flush(out, unpackedSize);
 
   // A table change right after the data belongs to the next solid member.
@@ -303,7 +310,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
       ReadTables(in);
     }
   }
-  return true;
+  return finish(true);
 }
 
 }  // namespace rar20

@@ -99,6 +99,7 @@ class Decoder {
   void Flush(std::vector<uint8_t>* out, uint32_t limit);
 
   std::unique_ptr<uint8_t[]> window_;
+  uint64_t dirty_ = 0;  // bytes written since the window was last zeroed, from offset 0
   uint32_t writePos_ = 0;
   uint32_t flushPos_ = 0;
   uint32_t oldDistances_[4] = {};

@@ -90,14 +90,16 @@ int ExtractOne(const std::vector<uint8_t>& archive, const std::string& member, c
     // Members with a Unicode name can also be asked for by that name.
     std::vector<ArchiveEntry> entries;
     reader.List(archive.data(), archive.size(), entries);
+    ArchiveError error = reader.LastError();
     bool retried = false;
     for (const ArchiveEntry& e : entries) {
       if (e.displayName != e.name && MemberNamesMatch(member.c_str(), e.displayName.c_str())) {
         retried = reader.Extract(archive.data(), archive.size(), e.name.c_str(), data);
+        error = reader.LastError();
         break;
       }
     }
-    if (!retried) return Fail(member + ": " + ArchiveErrorText(reader.LastError()));
+    if (!retried) return Fail(member + ": " + ArchiveErrorText(error));
   }
   std::string error;
   if (!WriteFileAtomically(outFile, data.data(), data.size(), 0644, &error)) return Fail(error);

@@ -88,9 +88,9 @@ int ExtractOne(const std::vector<uint8_t>& archive, const std::string& member, c
   std::vector<uint8_t> data;
   if (!reader.Extract(archive.data(), archive.size(), member.c_str(), data)) {
     // Members with a Unicode name can also be asked for by that name.
+    ArchiveError error = reader.LastError();
     std::vector<ArchiveEntry> entries;
     reader.List(archive.data(), archive.size(), entries);
-    ArchiveError error = reader.LastError();
     bool retried = false;
     for (const ArchiveEntry& e : entries) {
       if (e.displayName != e.name && MemberNamesMatch(member.c_str(), e.displayName.c_str())) {

@@ -6,6 +6,7 @@
 #include <zlib.h>  // crc32()
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -132,6 +133,7 @@ bool ArchiveWriter::AddDirectory(const std::string& name, uint32_t dosTime, uint
   if (!CheckName(stored, error)) return false;
   // Folders are stored entries: extractors keep them out of the solid chain.
   AppendFileBlock(stored, kFileDirectory, 0, 0, 0, dosTime, kMethodStored, attributes);
+  chainOpen_ = false;
   last_ = MemberReport{stored, true, 0, 0, kMethodStored, false};
   return true;
 }
@@ -149,8 +151,10 @@ bool ArchiveWriter::AddFile(const std::string& name, const uint8_t* data, size_t
 
   std::vector<uint8_t> packed;
   if (encoder_ && size > 0) {
-    bool solid = options_.solid && encoder_->HasHistory();
-    if (!options_.solid) encoder_->Reset();
+    // A member continues the solid chain only right after a compressed
+    // member: extractors such as unar chain every block flagged solid to the
+    // blocks before it, stored ones included.
+    bool solid = options_.solid && chainOpen_ && encoder_->HasHistory();
     bool audio = false;
     int channels = rar20::WavByteChannels(data, size);
     if (encoder_->EncodeMember(data, size, solid, channels, packed, &audio)) {
@@ -161,11 +165,13 @@ bool ArchiveWriter::AddFile(const std::string& name, const uint8_t* data, size_t
       last_.packedSize = uint32_t(packed.size());
       last_.method = method;
       last_.audio = audio;
+      chainOpen_ = options_.solid;
       return true;
     }
   }
-  // Stored: a member that does not shrink, an empty one, or level 0. Stored
-  // members stay out of the solid chain in every extractor.
+  // Stored: a member that does not shrink, an empty one, or level 0. The
+  // next compressed member starts a new solid chain.
+  chainOpen_ = false;
   AppendFileBlock(stored, kFileWindow1M, uint32_t(size), uint32_t(size), crc, dosTime,
                   kMethodStored, attributes);
   out_.insert(out_.end(), data, data + size);
@@ -256,6 +262,22 @@ bool PackFolder(const std::string& folder, const ArchiveWriterOptions& options,
   }
   std::vector<WalkEntry> entries;
   if (!Walk(folder, "", entries, error, 0)) return false;
+  // Folders first, so that the files form one run (a solid chain ends at
+  // every non-compressed block); in solid archives files of a kind sit
+  // together, as they compress best after one another.
+  auto extension = [](const std::string& path) {
+    size_t slash = path.rfind('/'), dot = path.rfind('.');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    return ext;
+  };
+  std::stable_partition(entries.begin(), entries.end(), [](const WalkEntry& e) { return e.directory; });
+  if (options.solid) {
+    auto files = std::find_if(entries.begin(), entries.end(), [](const WalkEntry& e) { return !e.directory; });
+    std::stable_sort(files, entries.end(), [&](const WalkEntry& a, const WalkEntry& b) {
+      return extension(a.relative) < extension(b.relative);
+    });
+  }
   uint64_t total = 0, done = 0;
   for (const WalkEntry& e : entries) total += e.size;
 

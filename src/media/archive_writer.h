@@ -79,7 +79,7 @@ class ArchiveWriter {
   ArchiveWriterOptions options_;
   std::vector<uint8_t> out_;
   std::unique_ptr<rar20::Encoder> encoder_;
-  bool chainOpen_ = false;  // a compressed member of a solid chain was written
+  bool chainOpen_ = false;  // the block written last was a compressed member (solid archives)
   MemberReport last_;
 };
 
@@ -88,10 +88,10 @@ class ArchiveWriter {
 using PackProgress =
     std::function<void(const MemberReport& member, uint64_t bytesDone, uint64_t bytesTotal)>;
 
-// Packs every file and sub-folder below folder (names relative to it, folders
-// as directory entries, entries of a folder in byte order of their names,
-// each folder's entry before its contents). Symbolic links to files and
-// folders are followed; other special files are skipped.
+// Packs every file and sub-folder below folder (names relative to it, in byte
+// order of their names): first the directory entries of all folders, then the
+// files; solid archives order the files by extension first. Symbolic links to
+// files and folders are followed; other special files are skipped.
 bool PackFolder(const std::string& folder, const ArchiveWriterOptions& options,
                 std::vector<uint8_t>& archive, std::string& error,
                 const PackProgress& progress = {});

@@ -44,12 +44,12 @@ class Encoder {
   bool HasHistory() const;
 
   // Compresses one member into out (replacing its contents). With solid set
-  // (only when HasHistory()) the member continues the previous one. The
-  // hint audioChannels (1..4, 0 for none) lets the member be tried in the
-  // multimedia mode as well; the smaller result is kept and usedAudio says
-  // which. Returns false when the packed data would not be smaller than size:
-  // then out is empty and the encoder is as before the call (or, for members
-  // too large to undo, Reset).
+  // (and HasHistory()) the member continues the previous one; otherwise the
+  // encoder starts afresh. The hint audioChannels (1..4, 0 for none) lets the
+  // member be tried in the multimedia mode as well; the smaller result is kept
+  // and usedAudio says which. Returns false when the packed data would not be
+  // smaller than size: out is then empty and the encoder Reset, since the
+  // member will be stored and a stored member ends a solid chain.
   bool EncodeMember(const uint8_t* data, size_t size, bool solid, int audioChannels,
                     std::vector<uint8_t>& out, bool* usedAudio = nullptr);
 

@@ -1,0 +1,98 @@
+// Sliding history of the RAR 2.0 compressor: a buffer of two windows of
+// bytes with 3-byte hash chains for long matches and a table of the latest
+// position of every byte pair for length-2 matches. Used by rar20_encoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "media/rar20_format.h"
+
+namespace rar20 {
+
+class MatchFinder {
+ public:
+  static constexpr int32_t kNil = -1;
+  static constexpr size_t kBufferSize = 2 * size_t(kWindowSize);
+  static constexpr size_t kPad = 16;  // readable bytes after the data for 8-byte compares
+
+  MatchFinder();
+
+  // Empties the history.
+  void Reset();
+
+  const uint8_t* Data() const { return buffer_.get(); }
+  int32_t End() const { return end_; }
+  int32_t Inserted() const { return inserted_; }
+
+  // Room left behind End().
+  size_t Room() const { return kBufferSize - size_t(end_); }
+
+  // Drops the oldest shift bytes; every position moves down by shift.
+  void Slide(int32_t shift);
+
+  void Append(const uint8_t* data, size_t size);
+
+  // Enters every position before p (with three bytes of data) into the chains.
+  void InsertUpTo(int32_t p) {
+    int32_t last = std::min(p, end_ - 2);
+    while (inserted_ < last) Insert(inserted_++);
+  }
+
+  // Longest match for position p (already not inserted) among at most
+  // maxChain candidates no farther than maxDistance, of at most limit bytes.
+  // minLength(distance) is the shortest length worth having at a distance.
+  // Returns the length (0 if none reaches minimum) and sets distance.
+  int LongestMatch(int32_t p, int limit, int maxChain, int niceLength, uint32_t maxDistance,
+                   uint32_t& distance) const;
+
+  // Distance to the latest earlier occurrence of the byte pair at p, 0 if none.
+  uint32_t PairDistance(int32_t p) const {
+    int32_t q = pairHead_[PairKey(p)];
+    return q == kNil ? 0 : uint32_t(p - q);
+  }
+
+  // Number of equal bytes at a and b, at most limit (both readable + kPad).
+  static int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
+    int n = 0;
+    while (n + 8 <= limit) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+      n += 8;
+    }
+    while (n < limit && a[n] == b[n]) n++;
+    return n;
+  }
+
+ private:
+  static constexpr int kHashBits = 17;
+
+  uint32_t Hash(int32_t p) const {
+    const uint8_t* b = buffer_.get() + p;
+    uint32_t v = uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
+  uint32_t PairKey(int32_t p) const {
+    const uint8_t* b = buffer_.get() + p;
+    return uint32_t(b[0]) << 8 | b[1];
+  }
+  void Insert(int32_t p) {
+    uint32_t h = Hash(p);
+    prev_[p] = head_[h];
+    head_[h] = p;
+    pairHead_[PairKey(p)] = p;
+  }
+
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<int32_t[]> prev_;      // previous position with the same hash
+  std::unique_ptr<int32_t[]> head_;      // latest position per hash
+  std::unique_ptr<int32_t[]> pairHead_;  // latest position per byte pair
+  int32_t end_ = 0;
+  int32_t inserted_ = 0;
+};
+
+}  // namespace rar20

@@ -16,6 +16,8 @@ packages=(
   # RAR extractor, headless X server, PNG inspection
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev unar xvfb xauth
+  # independent DDS reader for the texture format tests
+  imagemagick
 )
 
 missing=()

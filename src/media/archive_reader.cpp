@@ -161,30 +161,34 @@ class BlockWalker {
   bool solid_ = false;
 };
 
-uint32_t Crc32(const std::vector<uint8_t>& data) {
-  return uint32_t(crc32(crc32(0, nullptr, 0), data.data(), uInt(data.size())));
-}
-
-// Unpacks one member into out (when not null) and checks its CRC.
+// Unpacks one member into out (when not null) and checks its CRC; with check
+// set and no out, the member is decoded and checked without keeping its bytes.
+// Earlier members of a solid archive pass neither: they only fill the window.
 ArchiveError UnpackMember(rar20::Decoder& decoder, bool solidArchive, const ArchiveEntry& entry,
                           const uint8_t* packed, size_t packedAvailable,
-                          std::vector<uint8_t>* out) {
+                          std::vector<uint8_t>* out, bool check) {
   if (entry.unpackVersion < 13 || entry.unpackVersion > 20) return ArchiveError::UnsupportedVersion;
   // Without the cipher an encrypted member can only fail; say why at once.
   if (entry.IsEncrypted()) return ArchiveError::Encrypted;
   if (out != nullptr && entry.unpackedSize > ArchiveReader::kMaxUnpackedSize) return ArchiveError::TooLarge;
+  check = check || out != nullptr;
 
+  uint32_t crc = uint32_t(crc32(0, nullptr, 0));
   bool empty = entry.IsDirectory() || (entry.unpackedSize == 0 && packedAvailable == 0);
-  if (entry.method == kMethodStored || empty) {
-    if (out == nullptr || empty) return ArchiveError::None;
+  if (empty) {
+    // Folders and empty files carry no data to decode.
+  } else if (entry.method == kMethodStored) {
+    if (!check) return ArchiveError::None;
     if (packedAvailable < entry.unpackedSize) return ArchiveError::Damaged;
-    out->assign(packed, packed + entry.unpackedSize);
+    if (out != nullptr) out->assign(packed, packed + entry.unpackedSize);
+    crc = uint32_t(crc32(crc, packed, entry.unpackedSize));
   } else {
     bool continues = solidArchive && entry.IsSolid();
-    if (!decoder.DecodeMember(packed, packedAvailable, entry.unpackedSize, continues, out))
+    if (!decoder.DecodeMember(packed, packedAvailable, entry.unpackedSize, continues, out,
+                              check ? &crc : nullptr))
       return ArchiveError::Damaged;
   }
-  if (out != nullptr && Crc32(*out) != entry.crc) return ArchiveError::CrcMismatch;
+  if (check && crc != entry.crc) return ArchiveError::CrcMismatch;
   return ArchiveError::None;
 }
 
@@ -236,7 +240,7 @@ bool ArchiveReader::Extract(const uint8_t* archive, size_t size, const char* nam
     // Earlier members of a solid archive are decoded only to fill the window.
     if (!decoder) decoder = std::make_unique<rar20::Decoder>();
     ArchiveError result = UnpackMember(*decoder, walker.solid(), entry, packed, available,
-                                       match ? &out : nullptr);
+                                       match ? &out : nullptr, false);
     if (result != ArchiveError::None || match) {
       error_ = result;
       break;
@@ -264,7 +268,8 @@ int ArchiveReader::List(const uint8_t* archive, size_t size, std::vector<Archive
   return count;
 }
 
-bool ArchiveReader::ExtractAll(const uint8_t* archive, size_t size, const Visitor& visit) {
+bool ArchiveReader::ExtractAll(const uint8_t* archive, size_t size, const Visitor& visit,
+                               bool keepBytes) {
   BlockWalker walker(archive, size);
   if ((error_ = walker.Open()) != ArchiveError::None) return false;
   rar20::Decoder decoder;
@@ -274,7 +279,8 @@ bool ArchiveReader::ExtractAll(const uint8_t* archive, size_t size, const Visito
   std::vector<uint8_t> data;
   while (walker.Next(entry, packed, available)) {
     data.clear();
-    ArchiveError result = UnpackMember(decoder, walker.solid(), entry, packed, available, &data);
+    ArchiveError result =
+        UnpackMember(decoder, walker.solid(), entry, packed, available, keepBytes ? &data : nullptr, true);
     if (result != ArchiveError::None) data.clear();
     visit(entry, result, data);
   }

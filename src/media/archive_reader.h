@@ -63,11 +63,12 @@ class ArchiveReader {
   int List(const uint8_t* archive, size_t size, std::vector<ArchiveEntry>& out);
 
   // Decodes every member in archive order in one pass, calling visit with the
-  // entry, the outcome and, on success, the member's bytes. Returns false when
-  // the data is not an archive.
+  // entry, the outcome and, on success, the member's bytes. With keepBytes
+  // false the members are only decoded and checked, and visit sees no bytes.
+  // Returns false when the data is not an archive.
   using Visitor =
       std::function<void(const ArchiveEntry&, ArchiveError, const std::vector<uint8_t>&)>;
-  bool ExtractAll(const uint8_t* archive, size_t size, const Visitor& visit);
+  bool ExtractAll(const uint8_t* archive, size_t size, const Visitor& visit, bool keepBytes = true);
 
   ArchiveError LastError() const { return error_; }
 

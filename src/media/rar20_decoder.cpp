@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>  // crc32()
+
 namespace rar20 {
 
 // [SECTION] Huffman decoding
@@ -58,13 +60,7 @@ void HuffmanDecoder::Build(const uint8_t* lengths, int count) {
   }
 }
 
-int HuffmanDecoder::Decode(BitReader& in) const {
-  uint32_t peek = in.Peek16() & 0xFFFE;
-  uint16_t quick = quick_[peek >> (16 - kQuickBits)];
-  if (quick != 0) {
-    in.Skip(quick >> 12);
-    return quick & 0xFFF;
-  }
+int HuffmanDecoder::DecodeSlowly(BitReader& in, uint32_t peek) const {
   Slot slot = Locate(peek);
   in.Skip(slot.length);
   return slot.index < uint32_t(count_) ? symbols_[slot.index] : symbols_[0];
@@ -197,10 +193,13 @@ void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
   uint32_t src = (writePos_ - distance) & kWindowMask;
   uint32_t dst = writePos_;
   if (src + length <= kWindowSize && dst + length <= kWindowSize) {
-    if (src + length <= dst || dst + length <= src) {
+    // Short matches are the common case: a plain loop beats a memcpy call.
+    // Overlapping ranges must go byte by byte so that runs repeat.
+    bool apart = src + length <= dst || dst + length <= src;
+    if (apart && length >= 32) {
       std::memcpy(w + dst, w + src, length);
     } else {
-      for (uint32_t i = 0; i < length; i++) w[dst + i] = w[src + i];  // overlapping runs repeat
+      for (uint32_t i = 0; i < length; i++) w[dst + i] = w[src + i];
     }
   } else {
     for (uint32_t i = 0; i < length; i++) w[(dst + i) & kWindowMask] = w[(src + i) & kWindowMask];
@@ -208,22 +207,27 @@ void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
   writePos_ = (dst + length) & kWindowMask;
 }
 
-void Decoder::Flush(std::vector<uint8_t>* out, uint32_t unpackedSize) {
+void Decoder::Flush(std::vector<uint8_t>* out, uint32_t* crc, uint32_t unpackedSize) {
   uint32_t pending = (writePos_ - flushPos_) & kWindowMask;
-  if (out != nullptr && pending != 0 && out->size() < unpackedSize) {
-    uint32_t n = std::min<uint32_t>(pending, unpackedSize - uint32_t(out->size()));
-    uint32_t first = std::min(n, kWindowSize - flushPos_);
-    const uint8_t* w = window_.get();
-    out->insert(out->end(), w + flushPos_, w + flushPos_ + first);
-    out->insert(out->end(), w, w + (n - first));
+  uint32_t n = std::min(pending, unpackedSize - flushed_);
+  const uint8_t* w = window_.get();
+  // The pending bytes lie at flushPos_, possibly wrapping to the window's start.
+  const uint8_t* parts[2] = {w + flushPos_, w};
+  uint32_t sizes[2] = {std::min(n, kWindowSize - flushPos_), 0};
+  sizes[1] = n - sizes[0];
+  for (int i = 0; i < 2; i++) {
+    if (sizes[i] == 0) continue;
+    if (out != nullptr) out->insert(out->end(), parts[i], parts[i] + sizes[i]);
+    if (crc != nullptr) *crc = uint32_t(crc32(*crc, parts[i], sizes[i]));
   }
+  flushed_ += n;
   flushPos_ = writePos_;
 }
 
 // [SECTION] Main loop
 
 bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t unpackedSize,
-                           bool solid, std::vector<uint8_t>* out) {
+                           bool solid, std::vector<uint8_t>* out, uint32_t* crc) {
   // One symbol writes at most a few hundred bytes, so flushing at a quarter of
   // the window never lets unflushed bytes be overwritten.
   constexpr uint32_t kFlushThreshold = kWindowSize / 4;
@@ -234,6 +238,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
     if (!ReadTables(in)) return false;
   }
   flushPos_ = writePos_;
+  flushed_ = 0;
   if (out != nullptr) out->reserve(std::min<uint32_t>(unpackedSize, 64u << 20));
 
   uint8_t* w = window_.get();
@@ -244,7 +249,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
   };
   while (remaining >= 0) {
     if (in.Overrun()) return finish(false);
-    if (((writePos_ - flushPos_) & kWindowMask) >= kFlushThreshold) Flush(out, unpackedSize);
+    if (((writePos_ - flushPos_) & kWindowMask) >= kFlushThreshold) Flush(out, crc, unpackedSize);
 
     if (audioMode_) {
       int symbol = audio_[currentChannel_].Decode(in);
@@ -300,7 +305,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
     CopyMatch(length, distance);
   }
   if (in.Overrun()) return finish(false);
-  Flush(out, unpackedSize);
+  Flush(out, crc, unpackedSize);
 
   // A table change right after the data belongs to the next solid member.
   if (in.UnreadBytes() >= 5) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,13 +24,14 @@ class BitReader {
   uint32_t Peek16() const {
     size_t byte = bitPos_ >> 3;
     uint32_t v;
-    if (byte + 3 <= size_) {
-      v = uint32_t(data_[byte]) << 16 | uint32_t(data_[byte + 1]) << 8 | data_[byte + 2];
+    if (byte + 4 <= size_) {
+      std::memcpy(&v, data_ + byte, 4);
+      v = __builtin_bswap32(v);  // the stream is most significant byte first
     } else {
       v = 0;
-      for (size_t i = 0; i < 3; i++) v = v << 8 | (byte + i < size_ ? data_[byte + i] : 0);
+      for (size_t i = 0; i < 4; i++) v = v << 8 | (byte + i < size_ ? data_[byte + i] : 0);
     }
-    return (v >> (8 - (bitPos_ & 7))) & 0xFFFF;
+    return (v >> (16 - (bitPos_ & 7))) & 0xFFFF;
   }
   uint32_t ReadBits(unsigned n) {  // n <= 16
     uint32_t v = Peek16() >> (16 - n);
@@ -52,7 +54,16 @@ class BitReader {
 class HuffmanDecoder {
  public:
   void Build(const uint8_t* lengths, int count);
-  int Decode(BitReader& in) const;
+
+  int Decode(BitReader& in) const {
+    uint32_t peek = in.Peek16() & 0xFFFE;
+    uint16_t quick = quick_[peek >> (16 - kQuickBits)];
+    if (quick != 0) {
+      in.Skip(quick >> 12);
+      return quick & 0xFFF;
+    }
+    return DecodeSlowly(in, peek);
+  }
 
  private:
   static constexpr int kQuickBits = 10;
@@ -61,6 +72,7 @@ class HuffmanDecoder {
     uint32_t index;
   };
   Slot Locate(uint32_t peek) const;
+  int DecodeSlowly(BitReader& in, uint32_t peek) const;
 
   uint32_t limit_[16] = {};
   uint32_t position_[16] = {};
@@ -77,11 +89,12 @@ class Decoder {
   void Reset();
 
   // Decodes one member of unpackedSize bytes from its packed data. With solid
-  // set, the state of the previous member is kept. Decoded bytes are appended to
-  // out (up to unpackedSize bytes) when out is not null. Returns false when the
-  // data is malformed or ends before the member does.
+  // set, the state of the previous member is kept. The decoded bytes (at most
+  // unpackedSize) are appended to out when it is not null, and folded into the
+  // CRC-32 *crc when that is not null. Returns false when the data is
+  // malformed or ends before the member does.
   bool DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t unpackedSize, bool solid,
-                    std::vector<uint8_t>* out);
+                    std::vector<uint8_t>* out, uint32_t* crc = nullptr);
 
  private:
   struct AudioChannel {
@@ -96,12 +109,13 @@ class Decoder {
   bool ReadTables(BitReader& in);
   uint8_t DecodeAudio(int delta);
   void CopyMatch(uint32_t length, uint32_t distance);
-  void Flush(std::vector<uint8_t>* out, uint32_t limit);
+  void Flush(std::vector<uint8_t>* out, uint32_t* crc, uint32_t unpackedSize);
 
   std::unique_ptr<uint8_t[]> window_;
   uint64_t dirty_ = 0;  // bytes written since the window was last zeroed, from offset 0
   uint32_t writePos_ = 0;
   uint32_t flushPos_ = 0;
+  uint32_t flushed_ = 0;  // bytes of the current member handed out so far
   uint32_t oldDistances_[4] = {};
   uint32_t oldDistanceIndex_ = 0;
   uint32_t lastLength_ = 0;

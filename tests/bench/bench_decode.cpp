@@ -3,6 +3,7 @@
 // same archive tested by `ketra3d-pack test` and by the reference extractor
 // (`lsar -t`, Debian package unar) as whole processes, in one run.
 //   bench_decode [ARCHIVE...]   (default: the fixtures and a generated archive)
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,17 +46,41 @@ double DecodeRate(const std::vector<uint8_t>& archive, uint64_t& unpacked) {
   return double(unpacked) * rounds / Seconds(start) / 1e6;
 }
 
-// Median wall time of a command over a few runs; negative when it fails.
-double CommandSeconds(const std::string& command, int runs = 5) {
-  std::vector<double> times;
+struct CommandTime {
+  double wall = -1;  // seconds, median
+  double cpu = -1;   // user + system seconds of the process, median
+};
+
+double ChildCpuSeconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs two commands alternately, so that both see the same machine load, and
+// gives the median wall and CPU times of each; negative when a command fails.
+// CPU time is the steadier figure on a busy machine.
+std::pair<CommandTime, CommandTime> CompareCommands(const std::string& first, const std::string& second,
+                                                    int runs = 7) {
+  std::vector<double> wall[2], cpu[2];
+  const std::string* commands[2] = {&first, &second};
   for (int i = 0; i < runs; i++) {
-    auto start = Clock::now();
-    int status = std::system((command + " >/dev/null 2>&1").c_str());
-    if (status != 0) return -1;
-    times.push_back(Seconds(start));
+    for (int c = 0; c < 2; c++) {
+      auto start = Clock::now();
+      double cpuStart = ChildCpuSeconds();
+      if (std::system((*commands[c] + " >/dev/null 2>&1").c_str()) != 0) return {};
+      wall[c].push_back(Seconds(start));
+      cpu[c].push_back(ChildCpuSeconds() - cpuStart);
+    }
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  CommandTime result[2];
+  for (int c = 0; c < 2; c++) {
+    std::sort(wall[c].begin(), wall[c].end());
+    std::sort(cpu[c].begin(), cpu[c].end());
+    result[c] = {wall[c][runs / 2], cpu[c][runs / 2]};
+  }
+  return {result[0], result[1]};
 }
 
 std::string BinDir() {
@@ -105,14 +130,16 @@ void Report(const std::string& path, bool compareWithUnar) {
   std::string name = path.substr(path.rfind('/') + 1);
   std::printf("%-48s %10.2f MB unpacked  in memory %8.1f MB/s\n", name.c_str(), unpacked / 1e6, rate);
   if (!compareWithUnar) return;
-  double ours = CommandSeconds(BinDir() + "/ketra3d-pack test '" + path + "'");
-  double theirs = CommandSeconds("lsar -t '" + path + "'");
-  if (ours <= 0 || theirs <= 0) {
+  auto [ours, theirs] = CompareCommands(BinDir() + "/ketra3d-pack test '" + path + "'", "lsar -t '" + path + "'");
+  if (ours.wall <= 0 || theirs.wall <= 0) {
     std::printf("  (process comparison skipped: ketra3d-pack or lsar failed or missing)\n");
     return;
   }
-  std::printf("  ketra3d-pack test %8.1f MB/s (%.3f s)   lsar -t %8.1f MB/s (%.3f s)   ratio %.1fx\n",
-              unpacked / ours / 1e6, ours, unpacked / theirs / 1e6, theirs, theirs / ours);
+  double mb = double(unpacked) / 1e6;
+  std::printf("  ketra3d-pack test: %7.1f MB/s wall, %7.1f MB/s CPU | lsar -t: %7.1f MB/s wall, %7.1f MB/s CPU"
+              " | faster by %.1fx wall, %.1fx CPU\n",
+              mb / ours.wall, mb / ours.cpu, mb / theirs.wall, mb / theirs.cpu, theirs.wall / ours.wall,
+              theirs.cpu / ours.cpu);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ int Test(const std::vector<uint8_t>& archive) {
                                   failed++;
                                   std::printf("FAILED  %s: %s\n", e.displayName.c_str(), ArchiveErrorText(result));
                                 }
-                              });
+                              },
+                              /*keepBytes=*/false);
   if (!ok) return Fail(ArchiveErrorText(reader.LastError()));
   std::printf("%d members, %d failed\n", members, failed);
   return failed == 0 ? 0 : 1;

@@ -1,0 +1,89 @@
+// Windows and messages of the platform layer over SDL2: display enumeration,
+// the saver's windows (top-most borderless per display, the test window, a
+// child of a foreign X11 window), SDL events delivered as the window messages
+// of window_messages.h, timers, the millisecond clock and window painting for
+// windows without a device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_messages.h"
+
+// Starts SDL's video and timer parts; false when there is no usable video.
+bool VideoInit();
+void VideoShutdown();
+// Milliseconds since the video start, wrapping at 32 bits.
+uint32_t TimeGetTime();
+
+struct DisplayInfo {
+  std::string adapterName;  // the display's name
+  std::string monitorName;
+  int left = 0, top = 0, right = 0, bottom = 0;  // on the virtual desktop
+  bool primary = false;
+};
+struct DisplayModeInfo {
+  uint32_t width = 0, height = 0, bitsPerPixel = 0;
+};
+void EnumerateDisplays(std::vector<DisplayInfo>& out);
+// The display's own mode list (may hold unusable 0 x 0 entries on virtual displays).
+void GetDisplayModes(int display, std::vector<DisplayModeInfo>& out);
+bool GetDesktopMode(int display, DisplayModeInfo& out);
+int DisplayCount();
+
+using WindowProcFn = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam);
+
+enum class WindowStyle {
+  kPopupTopmost,  // borderless, above all others, covering the given rectangle
+  kTestWindow,    // a normal framed window with a close button
+  kChild,         // a child covering the client area of a foreign X11 window
+};
+
+struct WindowDesc {
+  WindowStyle style = WindowStyle::kTestWindow;
+  const char* title = "";
+  int x = 0, y = 0, width = 0, height = 0;  // the client area
+  WindowHandle owner = kNoWindow;           // destroyed along with its owner
+  uint64_t parentNative = 0;                // kChild: the X11 window id
+  bool forDevice = false;                   // a render device will draw into it
+};
+
+// Creates and shows a window; proc receives kMsgCreate before this returns.
+// Returns kNoWindow on failure.
+WindowHandle CreateAppWindow(const WindowDesc& desc, WindowProcFn proc);
+// Sends kMsgDestroy to the window and to every window it owns, then removes them.
+void DestroyAppWindow(WindowHandle window);
+bool IsAppWindow(WindowHandle window);
+bool GetClientSize(WindowHandle window, int& width, int& height);
+uint64_t NativeWindowId(WindowHandle window);
+
+// Takes the next message if one is pending (events, posted messages,
+// activation changes, due timers); never waits.
+bool PeekAppMessage(WindowMsg& out);
+intptr_t DispatchAppMessage(const WindowMsg& msg);
+void PostAppMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void PostQuit();
+// What a window does with messages its procedure passes on: a close command
+// closes, a set-cursor request shows the arrow, paint fills the window with
+// its black background (windows without a device).
+intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+void SetAppTimer(WindowHandle window, uintptr_t id, uint32_t periodMs);
+void KillAppTimer(WindowHandle window, uintptr_t id);
+void SetCursorVisible(bool visible);
+
+// Stretches 0xAARRGGBB pixels (top row first) over a rectangle of a window
+// without a device.
+void PaintWindowPixels(WindowHandle window, const uint32_t* pixels, int width, int height, int x,
+                       int y, int w, int h);
+
+// The whole primary screen as 0xAARRGGBB pixels (X11 root window).
+bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+
+// X11 helpers for tests: a plain top-level window of another "program", and
+// reading back what is shown inside a window. Need an X display.
+uint64_t CreateForeignX11Window(int width, int height);
+void DestroyForeignX11Window(uint64_t id);
+bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height);

@@ -343,11 +343,11 @@ int WavByteChannels(const uint8_t* data, size_t size) {
 
 EncoderSettings SettingsForLevel(int level) {
   switch (std::clamp(level, 1, 5)) {
-    case 1: return {4, 24, 0, true, false};
-    case 2: return {12, 48, 12, true, true};
-    case 3: return {48, 128, 32, true, true};
-    case 4: return {192, 257, 96, true, true};
-    default: return {1024, 257, 257, true, true};
+    case 1: return {4, 24, 0, 8, true, false};
+    case 2: return {8, 32, 8, 8, true, true};
+    case 3: return {16, 64, 16, 8, true, true};
+    case 4: return {64, 128, 64, 32, true, true};
+    default: return {512, 257, 257, 64, true, true};
   }
 }
 
@@ -485,7 +485,9 @@ class Encoder::Impl {
 
   // [SECTION] Parsing
 
-  Candidate FindBest(int32_t p, int limit) const {
+  // The best way to code the bytes at p. A long match is searched only when
+  // it can be longer than atLeast bytes (the match the caller already has).
+  Candidate FindBest(int32_t p, int limit, int atLeast = 0) const {
     Candidate best;
     if (limit < 2) return best;
     const uint8_t* data = finder_.Data();
@@ -499,8 +501,11 @@ class Encoder::Impl {
       if (length >= 2 + OldAdjust(d)) Consider(best, Kind::Old, slot, length, d);
     }
     if (best.length < settings_.niceLength) {
+      // A long match no longer than an old-distance one costs more.
       uint32_t d = 0;
-      int length = finder_.LongestMatch(p, limit, settings_.maxChain, settings_.niceLength, kMaxDistance, d);
+      int chain = atLeast >= settings_.goodLength ? settings_.maxChain / 4 : settings_.maxChain;
+      int length = finder_.LongestMatch(p, limit, chain, settings_.niceLength, kMaxDistance,
+                                        std::max(atLeast, best.length), d);
       if (length > 0) Consider(best, Kind::Long, 0, length, d);
     }
     if (best.length < 3) {
@@ -536,7 +541,7 @@ class Encoder::Impl {
         while (remaining > 1) {
           finder_.InsertUpTo(p + 1);
           int nextLimit = int(std::min<int64_t>(remaining - 1, kMaxMatch));
-          Candidate next = FindBest(p + 1, nextLimit);
+          Candidate next = FindBest(p + 1, nextLimit, cur.length);
           if (next.savings <= cur.savings) break;
           tokens_.push_back({Kind::Literal, 0, finder_.Data()[p], 0});
           p++;

@@ -22,6 +22,7 @@ struct EncoderSettings {
   int maxChain;       // hash chain candidates looked at per position
   int niceLength;     // a match this long is taken at once
   int lazyLength;     // below this length the next position is tried too
+  int goodLength;     // after a match this long the next position gets a quarter of the chain
   bool tryAudio;      // multimedia mode for WAV-looking members
   bool tryLzForAudio; // also compress audio members with LZ and keep the smaller
 };

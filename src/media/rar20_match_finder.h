@@ -1,6 +1,7 @@
 // Sliding history of the RAR 2.0 compressor: a buffer of two windows of
-// bytes with 3-byte hash chains for long matches and a table of the latest
-// position of every byte pair for length-2 matches. Used by rar20_encoder.
+// bytes with 4-byte hash chains for long matches, and tables of the latest
+// position of every 3-byte hash and every byte pair for short matches. Used by
+// rar20_encoder.
 #pragma once
 
 #include <cstddef>
@@ -35,18 +36,19 @@ class MatchFinder {
 
   void Append(const uint8_t* data, size_t size);
 
-  // Enters every position before p (with three bytes of data) into the chains.
+  // Enters every position before p (with four bytes of data) into the chains.
   void InsertUpTo(int32_t p) {
-    int32_t last = std::min(p, end_ - 2);
+    int32_t last = std::min(p, end_ - 3);
     while (inserted_ < last) Insert(inserted_++);
   }
 
-  // Longest match for position p (already not inserted) among at most
-  // maxChain candidates no farther than maxDistance, of at most limit bytes.
-  // minLength(distance) is the shortest length worth having at a distance.
-  // Returns the length (0 if none reaches minimum) and sets distance.
+  // Longest match for position p (not yet inserted) longer than atLeast
+  // bytes, among at most maxChain candidates no farther than maxDistance, of
+  // at most limit bytes, taking the first of niceLength or more. Far matches
+  // must be longer (3 bytes, 4 from distance 0x2000, 5 from 0x40000, as the
+  // decoder adds to their lengths). Returns the length, or 0 with no match.
   int LongestMatch(int32_t p, int limit, int maxChain, int niceLength, uint32_t maxDistance,
-                   uint32_t& distance) const;
+                   int atLeast, uint32_t& distance) const;
 
   // Distance to the latest earlier occurrence of the byte pair at p, 0 if none.
   uint32_t PairDistance(int32_t p) const {
@@ -71,10 +73,17 @@ class MatchFinder {
  private:
   static constexpr int kHashBits = 17;
 
+  static constexpr int kHash3Bits = 16;
+
   uint32_t Hash(int32_t p) const {
-    const uint8_t* b = buffer_.get() + p;
-    uint32_t v = uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+    uint32_t v;
+    std::memcpy(&v, buffer_.get() + p, 4);
     return (v * 2654435761u) >> (32 - kHashBits);
+  }
+  uint32_t Hash3(int32_t p) const {
+    uint32_t v;
+    std::memcpy(&v, buffer_.get() + p, 4);
+    return ((v & 0x00FFFFFFu) * 2654435761u) >> (32 - kHash3Bits);
   }
   uint32_t PairKey(int32_t p) const {
     const uint8_t* b = buffer_.get() + p;
@@ -84,12 +93,14 @@ class MatchFinder {
     uint32_t h = Hash(p);
     prev_[p] = head_[h];
     head_[h] = p;
+    head3_[Hash3(p)] = p;
     pairHead_[PairKey(p)] = p;
   }
 
   std::unique_ptr<uint8_t[]> buffer_;
   std::unique_ptr<int32_t[]> prev_;      // previous position with the same hash
   std::unique_ptr<int32_t[]> head_;      // latest position per hash
+  std::unique_ptr<int32_t[]> head3_;     // latest position per 3-byte hash
   std::unique_ptr<int32_t[]> pairHead_;  // latest position per byte pair
   int32_t end_ = 0;
   int32_t inserted_ = 0;

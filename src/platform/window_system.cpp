@@ -405,6 +405,12 @@ bool PeekAppMessage(WindowMsg& out) {
   return true;
 }
 
+void WaitForAppEvent(int timeoutMs) {
+  if (!Ws().queue.empty()) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, timeoutMs) == 1) Translate(e);
+}
+
 intptr_t DispatchAppMessage(const WindowMsg& msg) {
   AppWindow* w = Find(msg.window);
   if (w == nullptr || w->proc == nullptr) return 0;

@@ -62,6 +62,8 @@ uint64_t NativeWindowId(WindowHandle window);
 // Takes the next message if one is pending (events, posted messages,
 // activation changes, due timers); never waits.
 bool PeekAppMessage(WindowMsg& out);
+// Waits up to timeoutMs for an event (for loops that have nothing else to do).
+void WaitForAppEvent(int timeoutMs);
 intptr_t DispatchAppMessage(const WindowMsg& msg);
 void PostAppMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PostQuit();

@@ -99,7 +99,6 @@ GpuResult RenderDevice::Initialize() {
     ShowMessageBox(ErrorMessage(kErrNoDirect3D), "Error!", MessageBoxKind::kError);
     return kErrNoDirect3D;
   }
-  initialized_ = true;
   TheLog().Write("\xD1reate D3D complete");  // the first letter is a Cyrillic Es
   GpuResult result = EnumerateAdapters();
   DisplayModeInfo desktop;
@@ -108,7 +107,6 @@ GpuResult RenderDevice::Initialize() {
   if (result != 0) {
     TheLog().Write("Cant Enumerate Device List");
     VideoShutdown();
-    initialized_ = false;
     return ShowError(result);
   }
   TheLog().Write("Enumerate Device List complete");
@@ -339,10 +337,8 @@ void RenderDevice::RestoreGammaAndRelease() {
     if (sphereBuffer_ != nullptr) sphereBuffer_->Release(), sphereBuffer_ = nullptr;
     device_.reset();
   }
-  if (initialized_) {
-    VideoShutdown();
-    initialized_ = false;
-  }
+  // The video system itself stays up: windows outlive the device, and the
+  // program ends it (VideoShutdown) when it exits.
 }
 
 // [SECTION] Per-frame wrappers

@@ -227,7 +227,6 @@ class RenderDevice {
   int adapterCount_ = 0;
   int chosenAdapter_ = 0;
   DeviceType deviceType_ = DeviceType::kHal;
-  bool initialized_ = false;
   DisplayModeEntry desktopMode_;
   std::unique_ptr<GpuDevice> device_;
   bool waitForRetrace_ = true;

@@ -1,0 +1,14 @@
+// The "AnimatedCamera" node type: a viewpoint played from a camera key file. Not built yet: it
+// carries its type's facts and registrations; its fields, properties and drawing come with the
+// camera types.
+#pragma once
+
+#include "scene/scene_node.h"
+
+class AnimatedCamera : public SceneNode {
+ public:
+  static const NodeTypeInfo& Type();
+  const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  void Init() override;
+  void Release() override;
+};

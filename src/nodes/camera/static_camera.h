@@ -1,0 +1,13 @@
+// The "StaticCamera" node type: a fixed viewpoint that may drift. Not built yet: it carries its
+// type's facts and registrations; its fields, properties and drawing come with the camera types.
+#pragma once
+
+#include "scene/scene_node.h"
+
+class StaticCamera : public SceneNode {
+ public:
+  static const NodeTypeInfo& Type();
+  const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  void Init() override;
+  void Release() override;
+};

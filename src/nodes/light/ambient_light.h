@@ -1,0 +1,13 @@
+// The "AmbientLight" node type: the ambient light colour. Not built yet: it carries its type's
+// facts and registrations; its fields, properties and drawing come with the light types.
+#pragma once
+
+#include "scene/scene_node.h"
+
+class AmbientLight : public SceneNode {
+ public:
+  static const NodeTypeInfo& Type();
+  const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  void Init() override;
+  void Release() override;
+};

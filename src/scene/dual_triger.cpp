@@ -1,0 +1,154 @@
+// The "DualTriger" node type: its PropertySet, play start, countdown and
+// firing in the alternating and send-both modes, and its XML ("command"
+// records holding "Node", then "SendBothCmd").
+#include "scene/dual_triger.h"
+
+#include <tinyxml.h>
+
+#include "scene/fixed_text.h"
+#include "scene/scene.h"
+#include "scene/type_registry.h"
+#include "scene/xml_values.h"
+
+namespace {
+
+DualTrigerProperties& Properties() {
+  static DualTrigerProperties properties;
+  return properties;
+}
+
+const char* const kCmd1ParamNames[kCommandParamCount] = {"cmd1_p1", "cmd1_p2", "cmd1_p3", "cmd1_p4", "cmd1_p5"};
+const char* const kCmd2ParamNames[kCommandParamCount] = {"cmd2_p1", "cmd2_p2", "cmd2_p3", "cmd2_p4", "cmd2_p5"};
+
+}  // namespace
+
+const NodeTypeInfo& DualTriger::Type() {
+  static const NodeType<DualTriger> type({.typeName = "DualTriger",
+                                          .className = "GeomObj",
+                                          .panelGroup = "Logic",
+                                          .buttonCaption = "DualTriger",
+                                          .guiFile = KETRA_NODE_GUI_FOLDER "DualTriger_GUI.txt",
+                                          .dialogName = "IDD_DualTriger",
+                                          .canCopy = true,
+                                          .rendersWhenPlaying = false,
+                                          .hasPosition = false,
+                                          .hasScale = false,
+                                          .hasRotation = false},
+                                         &Properties());
+  return type;
+}
+
+// [SECTION] PropertySet
+
+void DualTrigerProperties::Declare() {
+  AddProperty(kPropertyText, "cmd1_name", "Command 1");
+  for (const char* name : kCmd1ParamNames) AddProperty(kPropertyText, name, "Command 1");
+  AddProperty(kPropertyText, "cmd2_name", "Command 2");
+  for (const char* name : kCmd2ParamNames) AddProperty(kPropertyText, name, "Command 2");
+  AddProperty(kPropertyFloat, "delay1", "Delay");
+  AddProperty(kPropertyFloat, "delay2", "Delay");
+  AddProperty(kPropertyFlag, "CycleWork", "Work");
+}
+
+int DualTrigerProperties::BindFields(int counter) {
+  auto* node = dynamic_cast<DualTriger*>(Owner());
+  if (node == nullptr) return counter + Count();
+  counter = BindValue(counter, node->cmd1Name);
+  for (auto& param : node->cmd1Params) counter = BindValue(counter, param);
+  counter = BindValue(counter, node->cmd2Name);
+  for (auto& param : node->cmd2Params) counter = BindValue(counter, param);
+  counter = BindValue(counter, node->delay1);
+  counter = BindValue(counter, node->delay2);
+  return BindValue(counter, node->cycleWork);
+}
+
+// [SECTION] Play
+
+void DualTriger::Init() {
+  activeOnStartUp = true;
+  AddToIndex("Triger");
+}
+
+void DualTriger::Release() { RemoveFromIndex("Triger"); }
+
+void DualTriger::OnPlayStart() {
+  countdown = delay1;
+  targetIndex = 0;
+  phase = 0;
+  for (int i = 0; i < kCommandParamCount; ++i) {
+    CopyText(params1.p[i], cmd1Params[i]);
+    CopyText(params2.p[i], cmd2Params[i]);
+  }
+}
+
+void DualTriger::SetActive(bool value) {
+  SceneNode::SetActive(value);
+  if (value && !cycleWork) {
+    countdown = delay1;
+    targetIndex = 0;
+    phase = 0;
+  }
+}
+
+void DualTriger::Update(float seconds, int tag) {
+  SceneNode::Update(seconds, tag);
+  if (!IsActive() || !ScenePlaying()) return;
+  countdown -= seconds;
+  if (countdown < 0) {
+    countdown = 0;
+    Fire();
+  }
+}
+
+void DualTriger::Fire() {
+  int count = int(targets.size());
+  if (count == 0) return;
+  if (targetIndex >= count) targetIndex = 0;  // the editor may have shortened the list
+  Scene* scene = CurrentScene();
+  if (scene == nullptr) return;
+  // Copies: a receiver must not be able to change what is being sent.
+  CommandTarget first = targets[size_t(targetIndex)];
+  if (sendBoth && count >= 2) {
+    CommandTarget second = targets[size_t(targetIndex == count - 1 ? 0 : targetIndex + 1)];
+    scene->SendCommand(first.name, cmd1Name, params1);
+    scene->SendCommand(second.name, cmd2Name, params2);
+  } else {
+    scene->SendCommand(first.name, phase == 0 ? cmd1Name : cmd2Name, phase == 0 ? params1 : params2);
+    phase = 1 - phase;
+    if (phase == 1) {
+      countdown = delay2;
+      return;
+    }
+  }
+  countdown = delay1;
+  if (++targetIndex >= count) {
+    targetIndex = 0;
+    if (!cycleWork) SetActive(false);
+  }
+}
+
+void DualTriger::ListCommandTargets(std::vector<const char*>& out) const {
+  for (const CommandTarget& target : targets) out.push_back(target.name);
+}
+
+// [SECTION] XML
+
+void DualTriger::SaveProperties(XmlWriter& writer) {
+  for (const CommandTarget& target : targets) {
+    writer.WriteLine(5, "<command>\n");
+    writer.WriteText(6, "Node", target.name);
+    writer.WriteLine(5, "</command>\n");
+  }
+  writer.WriteFlag(5, "SendBothCmd", sendBoth);
+}
+
+void DualTriger::LoadProperties(const TiXmlElement& properties) {
+  targets.clear();
+  for (const TiXmlElement* e = properties.FirstChildElement("command"); e != nullptr;
+       e = e->NextSiblingElement("command")) {
+    CommandTarget target;
+    ReadText(*e, "Node", target.name);
+    targets.push_back(target);
+  }
+  ReadFlag(properties, "SendBothCmd", sendBoth);
+}

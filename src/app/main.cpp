@@ -1,0 +1,25 @@
+// ketra3d-saver: the screensaver executable. Runs the mode its switch names
+// (/c, /p ID, /s, /t, /a) with the media pack embedded in the executable.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/saver_app.h"
+#include "platform/window_system.h"
+#include "render/render_device.h"
+
+int main(int argc, char** argv) {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::string commandLine = JoinCommandLine(argc, argv);
+  {
+    SaverApp app(GetPackView());
+    app.Create(commandLine.c_str());
+    app.Run();
+    if (app.Hooks().stats) app.Stats().Print(stdout);
+  }
+  TheRenderDevice().RestoreGammaAndRelease();
+  VideoShutdown();
+  return 0;
+}

@@ -1,0 +1,383 @@
+// The saver application (see saver_app.h).
+//
+// [SECTION] Construction and start-up
+// [SECTION] Monitors and windows
+// [SECTION] Run and device set-up
+// [SECTION] Frame
+// [SECTION] Window procedure and shutdown
+#include "app/saver_app.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "app/subsystem_hooks.h"
+#include "log/log.h"
+#include "platform/image_io.h"
+#include "platform/registry_store.h"
+#include "platform/window_system.h"
+#include "render/render_device.h"
+
+namespace {
+
+SaverApp* gApp = nullptr;  // the window procedure reaches the one application through it
+
+intptr_t WindowProcEntry(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  return gApp != nullptr ? gApp->WindowProc(window, message, wParam, lParam) : 0;
+}
+
+bool IsPlayingMode(SaverMode mode) {
+  return mode == SaverMode::kPreview || mode == SaverMode::kFullScreen || mode == SaverMode::kTest;
+}
+
+uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+}  // namespace
+
+// [SECTION] Construction and start-up
+
+SaverApp::SaverApp(PackView pack) : packView_(pack), windowLock_(kSaverWindowClass) {
+  gApp = this;
+  hooks_ = TestHooks::FromEnvironment();
+}
+
+SaverApp::~SaverApp() {
+  if (gApp == this) gApp = nullptr;
+}
+
+void SaverApp::Create(const char* commandLine) {
+  LoadPackSettings(packView_, pack_);
+  settings_ = pack_.defaults;
+  mode_ = ParseCommandLine(commandLine, parentWindow_);
+  procState_.mode = mode_;
+
+  TheLog().SetEnabled(loggingSwitch_);
+  TheLog().Open(IsPlayingMode(mode_) ? "Saver_Log.txt" : "Config_Log.txt");
+
+  RenderDevice& device = TheRenderDevice();
+  if (hooks_.noVsync) device.SetWaitForVerticalRetrace(false);
+  okToRun_ = device.Initialize() == 0;
+  // Another instance with a saver window or the configuration dialog open:
+  // this one does nothing at all.
+  if (InstanceLock::IsHeldElsewhere(kSaverWindowClass)) okToRun_ = false;
+  if (InstanceLock::IsHeldElsewhere(pack_.texts.Get(TextId::OptionsCaption))) okToRun_ = false;
+  if (!okToRun_) return;
+
+  OnBeforeMonitors();
+  EnumerateMonitors();
+  if (!IsPlayingMode(mode_)) return;
+  if (!windowLock_.Acquire()) {  // lost a race with another start
+    okToRun_ = false;
+    return;
+  }
+  if (!CreateWindows()) TheLog().Write("Cannot create Saver Window!");
+  TheLog().Write("Create Saver Window complete");
+}
+
+// [SECTION] Monitors and windows
+
+void SaverApp::EnumerateMonitors() {
+  std::vector<DisplayInfo> displays;
+  EnumerateDisplays(displays);
+  monitorCount_ = 0;
+  for (const DisplayInfo& d : displays) {
+    if (monitorCount_ >= kMaxMonitors) break;
+    MonitorRecord& m = monitors_[monitorCount_++];
+    m = MonitorRecord{};
+    std::snprintf(m.adapterDescription, sizeof(m.adapterDescription), "%s", d.adapterName.c_str());
+    std::snprintf(m.monitorDescription, sizeof(m.monitorDescription), "%s", d.monitorName.c_str());
+    m.left = d.left, m.top = d.top, m.right = d.right, m.bottom = d.bottom;
+    m.monitor = static_cast<uintptr_t>(monitorCount_);  // every display we see is attached
+  }
+}
+
+bool SaverApp::CreateWindows() {
+  WindowDesc desc;
+  desc.title = kSaverWindowTitle;
+  switch (mode_) {
+    case SaverMode::kPreview: {
+      desc.style = WindowStyle::kChild;
+      desc.parentNative = parentWindow_;
+      mainWindow_ = CreateAppWindow(desc, WindowProcEntry);
+      break;
+    }
+    case SaverMode::kFullScreen:
+      for (int i = 0; i < monitorCount_; ++i) {
+        MonitorRecord& m = monitors_[i];
+        if (m.monitor == 0) continue;
+        desc.style = WindowStyle::kPopupTopmost;
+        desc.x = m.left, desc.y = m.top, desc.width = m.right - m.left, desc.height = m.bottom - m.top;
+        desc.owner = mainWindow_;  // the first window owns the others
+        desc.forDevice = mainWindow_ == kNoWindow;
+        m.window = CreateAppWindow(desc, WindowProcEntry);
+        if (m.window == kNoWindow) return false;
+        if (mainWindow_ == kNoWindow) mainWindow_ = m.window;
+      }
+      break;
+    case SaverMode::kTest:
+      desc.style = WindowStyle::kTestWindow;
+      desc.x = 50, desc.y = 50, desc.width = 600, desc.height = 400;
+      desc.forDevice = true;
+      mainWindow_ = CreateAppWindow(desc, WindowProcEntry);
+      break;
+    default:
+      break;
+  }
+  if (mainWindow_ == kNoWindow) return false;
+  SetCursorVisible(false);
+  return true;
+}
+
+// [SECTION] Run and device set-up
+
+void SaverApp::Run() {
+  if (!okToRun_) return;
+  if (mode_ == SaverMode::kConfig) {
+    InstanceLock dialogLock(pack_.texts.Get(TextId::OptionsCaption));
+    dialogLock.Acquire();
+    saver_hooks::RunConfigDialog(*this);
+    return;
+  }
+  if (mode_ == SaverMode::kPasswordChange) return;  // no password-change service on this platform
+
+  RegistryStore store;
+  ReadRegistrySettings(store, pack_.regPath, settings_);
+  OnRunStart();
+  RenderDevice& device = TheRenderDevice();
+  device.SetDisplayMode(settings_.Width, settings_.Height, settings_.BitCount, settings_.FSAA);
+  settings_.Width = static_cast<int32_t>(device.Width);
+  settings_.Height = static_cast<int32_t>(device.Height);
+  settings_.BitCount = FormatBitCount(device.BackBufferFormat);
+  settings_.FSAA = static_cast<int32_t>(device.MultiSampleType);
+  procState_.exitOnMouseMove = settings_.ExitOnMouseMove;
+  RunSaver();
+  WriteScreenshotOnce();
+  DestroyAppWindow(mainWindow_);
+  windowLock_.Release();
+}
+
+bool SaverApp::SetUpDevice() {
+  RenderDevice& device = TheRenderDevice();
+  if (!settings_.UseDesktopSettings) {
+    device.SetDisplayMode(settings_.Width, settings_.Height, settings_.BitCount, settings_.FSAA);
+  } else {
+    int width = 0, height = 0;
+    GetClientSize(mainWindow_, width, height);
+    device.SetDisplayMode(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 32, settings_.FSAA);
+  }
+  if (device.CreateDevice(mainWindow_) != 0) return false;
+  saver_hooks::InitTextureCache(mainWindow_, device.BackBufferFormat);
+  saver_hooks::InitGeometryBuffers(mainWindow_);
+  saver_hooks::SetSoundVolumes(100, settings_.MusicVolume, settings_.MusicVolume);
+  device.Brightness = settings_.Gamma;
+  device.ApplyBrightness();
+  TheLog().Write("Create D3D_Device Complete");
+  SetDefaultRenderStates();
+  TheLog().Write("Init D3D_Device Complete");
+  DrawLoadingScreen();
+  saver_hooks::SwitchLoadersToPack(mainWindow_);
+  saver_hooks::InitSound(mainWindow_);
+  saver_hooks::InitPostProcessing(device);
+  return true;
+}
+
+void SaverApp::RunSaver() {
+  const bool preview = mode_ == SaverMode::kPreview;
+  if (!preview) {
+    SetUpDevice();  // without a device the loop still runs, so input ends the saver
+    saver_hooks::LoadHudTextures();
+    OnResourcesLoaded();
+    saver_hooks::SceneInitialise();
+    saver_hooks::PlaySceneFromPack(packView_);
+    TheLog().Write("All Data Was Loaded.");
+  }
+  SetAppTimer(mainWindow_, kFrameTimerId, 1000);
+  quit_ = false;
+  lastFrameTime_ = static_cast<float>(TimeGetTime());
+  WindowMsg msg;
+  while (!quit_) {
+    if (PeekAppMessage(msg)) {
+      if (msg.message == kMsgQuit) break;
+      DispatchAppMessage(msg);
+    } else if (!preview) {
+      Frame();
+    } else {
+      // The preview has nothing to draw between messages: wait for the next
+      // one instead of spinning a processor core.
+      WaitForAppEvent(10);
+    }
+  }
+}
+
+void SaverApp::SetDefaultRenderStates() {
+  RenderDevice& d = TheRenderDevice();
+  d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+  d.SetRenderState(kRsDestBlend, kBlendOne);
+  d.SetTextureStageState(1, kTssTexCoordIndex, 0);
+  d.SetRenderState(kRsFogStart, FloatBits(0.0f));
+  d.SetRenderState(kRsFogEnd, FloatBits(2200.0f));
+  d.SetRenderState(kRsFogVertexMode, kFogNone);
+  d.SetRenderState(kRsFogTableMode, kFogLinear);
+  d.SetRenderState(kRsFogColor, 0xFFA0A0A0);
+  d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
+  d.SetTextureStageState(0, kTssColorOp, kTopModulate);
+  d.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  d.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+  d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+  d.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+  d.SetTextureStageState(1, kTssColorArg1, kTaTexture);
+  d.SetTextureStageState(1, kTssColorOp, kTopModulate);
+  d.SetTextureStageState(1, kTssColorArg2, kTaCurrent);
+  d.SetTextureStageState(1, kTssAlphaOp, kTopDisable);
+  d.SetRenderState(kRsAlphaRef, 48);
+  d.SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+  for (uint32_t s = 0; s < 3; ++s) {
+    d.SetSamplerState(s, kSampMinFilter, kFilterLinear);
+    d.SetSamplerState(s, kSampMipFilter, kFilterLinear);
+    d.SetSamplerState(s, kSampMagFilter, kFilterLinear);
+    uint32_t address = s < 2 ? kTaddWrap : kTaddClamp;
+    d.SetSamplerState(s, kSampAddressU, address);
+    d.SetSamplerState(s, kSampAddressV, address);
+  }
+  d.SetRenderState(kRsDitherEnable, 1);
+  d.SetRenderState(kRsSpecularEnable, 0);
+  d.SetRenderState(kRsNormalizeNormals, 1);
+  d.SetRenderState(kRsShadeMode, kShadeGouraud);
+  d.SetRenderState(kRsZEnable, 1);
+  d.SetRenderState(kRsLighting, 0);
+  d.SetWorld(kIdentity4x4);
+  d.SetPerspective(45.0f, 0.05f, 300.0f);
+  for (uint32_t s = 0; s < 4; ++s) {
+    d.SetSamplerState(s, kSampMinFilter, kFilterLinear);
+    d.SetSamplerState(s, kSampMagFilter, kFilterLinear);
+  }
+  d.SetRenderState(kRsZEnable, 0);
+  d.SetRenderState(kRsLighting, 0);
+}
+
+void SaverApp::DrawLoadingScreen() { saver_hooks::DrawLoadingScreen(TheRenderDevice()); }
+
+// [SECTION] Frame
+
+GpuResult SaverApp::Frame() {
+  RenderDevice& device = TheRenderDevice();
+  if (!device.HasDevice()) return kGpuFail;
+  float now = static_cast<float>(TimeGetTime());
+  float delta = now - lastFrameTime_;
+  lastFrameTime_ = static_cast<float>(TimeGetTime());
+  if (delta < 0) delta = 0;  // the 32-bit clock wrapped
+  if (hooks_.fixedStepMs > 0) delta = hooks_.fixedStepMs;
+
+  GpuResult level = device.TestCooperativeLevel();
+  if (level == kGpuDeviceLost) return level;
+  if (level == kGpuDeviceNotReset) {
+    TheLog().Write("Device was lost.");
+    TheLog().Write("Try to restore.");
+    TheLog().Write("Restore state to complete.");
+    TheLog().Write("%s", "");
+    lastFrameTime_ = static_cast<float>(TimeGetTime());
+    return level;
+  }
+  if (GpuFailed(level)) return level;
+
+  float seconds = delta * 0.001f;
+  saver_hooks::UpdateTextures(seconds);
+  saver_hooks::SceneUpdate(seconds);
+  UpdateView(seconds);
+  RenderFrame();
+  ++procState_.frameCounter;
+  ++totalFrames_;
+  if (hooks_.frames > 0 && totalFrames_ >= hooks_.frames) EndSaver();
+  return 0;
+}
+
+void SaverApp::UpdateView(float) {
+  ViewpointValues v = saver_hooks::CurrentViewpoint();
+  constexpr float kDegreesToRadians = 0.017453292f;
+  float alpha = v.alpha * kDegreesToRadians, betta = v.betta * kDegreesToRadians;
+  Float3 eye{v.xc, v.yc, v.zc};
+  Float3 at{eye.x + std::cos(betta) * std::cos(alpha), eye.y + std::sin(betta), eye.z + std::cos(betta) * std::sin(alpha)};
+  // LookAt leaves the view as it was when no view can be built.
+  TheRenderDevice().LookAt(eye, at, {0, 1, 0});
+}
+
+void SaverApp::RenderFrame() {
+  RenderDevice& d = TheRenderDevice();
+  d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  d.BeginScene();
+  d.SetRenderState(kRsLighting, 0);
+  d.SetRenderState(kRsAlphaBlendEnable, 0);
+  d.SetRenderState(kRsZEnable, 1);
+  d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+  d.SetRenderState(kRsDestBlend, kBlendOne);
+  d.SetRenderState(kRsAlphaRef, 5);
+  saver_hooks::SceneRender(true);
+  saver_hooks::DrawHud(d, settings_, procState_.framesPerSecond);
+  d.EndScene();
+  d.Present();
+  stats_.RecordPresent();
+}
+
+// [SECTION] Window procedure and shutdown
+
+intptr_t SaverApp::DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  return ::DefaultWindowProc(window, message, wParam, lParam);
+}
+
+void SaverApp::LoadPreviewPicture() {
+  std::vector<uint8_t> bytes;
+  if (!MediaPack::Extract("Data/Bitmap/Preview.bmp", packView_, bytes)) return;
+  if (previewPicture_.LoadFromMemory(bytes.data(), bytes.size())) previewPicture_.ToArgb(previewPixels_);
+}
+
+intptr_t SaverApp::WindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  switch (DecideWindowMessage(procState_, message, wParam)) {
+    case WindowAction::kPassOn: return DefaultWindowProc(window, message, wParam, lParam);
+    case WindowAction::kReturn0: return 0;
+    case WindowAction::kReturn1: return 1;
+    case WindowAction::kEnd: EndSaver(); return 1;
+    case WindowAction::kQuit: quit_ = true; return 1;
+    case WindowAction::kLoadPreview:
+      LoadPreviewPicture();
+      return DefaultWindowProc(window, message, wParam, lParam);
+    case WindowAction::kPaintPreview: {
+      int width = 0, height = 0;
+      GetClientSize(window, width, height);
+      if (previewPicture_.IsLoaded())
+        PaintWindowPixels(window, previewPixels_.data(), previewPicture_.Width(), previewPicture_.Height(), 0, 0,
+                          width, height);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+void SaverApp::WriteScreenshotOnce() {
+  if (hooks_.screenshot.empty() || screenshotWritten_ || !TheRenderDevice().HasDevice()) return;
+  std::vector<uint32_t> pixels;
+  uint32_t width = 0, height = 0;
+  if (!TheRenderDevice().Device()->ReadPresentedFrame(pixels, width, height)) return;
+  screenshotWritten_ = WritePng(hooks_.screenshot, pixels.data(), static_cast<int>(width), static_cast<int>(height));
+  if (!screenshotWritten_) std::fprintf(stderr, "ketra3d-saver: cannot write %s\n", hooks_.screenshot.c_str());
+}
+
+void SaverApp::EndSaver() {
+  RenderDevice& device = TheRenderDevice();
+  WriteScreenshotOnce();  // the frame as presented, before the brightness is reset
+  if (device.HasDevice()) {
+    device.Brightness = 100;
+    device.ApplyBrightness();
+  }
+  saver_hooks::ReleaseTextures();
+  OnShutdown();
+  device.RestoreGammaAndRelease();
+  saver_hooks::FreeSound();
+  KillAppTimer(mainWindow_, kFrameTimerId);
+  quit_ = true;
+  TheLog().Close();
+}

@@ -1,0 +1,42 @@
+// Test hooks and frame statistics (see test_hooks.h).
+#include "app/test_hooks.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/process_info.h"
+
+TestHooks TestHooks::FromEnvironment() {
+  TestHooks hooks;
+  if (const char* v = std::getenv("KETRA3D_FRAMES")) hooks.frames = std::max(0L, std::strtol(v, nullptr, 10));
+  if (const char* v = std::getenv("KETRA3D_SCREENSHOT")) hooks.screenshot = v;
+  if (const char* v = std::getenv("KETRA3D_NOVSYNC")) hooks.noVsync = v[0] != '\0' && v[0] != '0';
+  if (const char* v = std::getenv("KETRA3D_FIXED_STEP")) hooks.fixedStepMs = std::max(0.0f, std::strtof(v, nullptr));
+  if (const char* v = std::getenv("KETRA3D_STATS")) hooks.stats = v[0] != '\0' && v[0] != '0';
+  return hooks;
+}
+
+FrameStats::FrameStats() { frameMs_.reserve(kMaxRecorded); }
+
+void FrameStats::RecordPresent() {
+  double now = MonotonicSeconds();
+  if (frames_ == 0) firstFrameSeconds_ = SecondsSinceProcessStart();
+  else if (frameMs_.size() < kMaxRecorded) frameMs_.push_back(static_cast<float>((now - lastPresent_) * 1000.0));
+  lastPresent_ = now;
+  ++frames_;
+}
+
+void FrameStats::Print(std::FILE* out) const {
+  std::vector<float> sorted = frameMs_;
+  std::sort(sorted.begin(), sorted.end());
+  auto percentile = [&](double p) -> double {
+    if (sorted.empty()) return 0;
+    size_t i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(i, sorted.size() - 1)];
+  };
+  std::fprintf(out, "frames: %ld\n", frames_);
+  std::fprintf(out, "first_frame_seconds: %.3f\n", firstFrameSeconds_);
+  std::fprintf(out, "frame_ms_median: %.3f\n", percentile(0.5));
+  std::fprintf(out, "frame_ms_p95: %.3f\n", percentile(0.95));
+  std::fprintf(out, "peak_memory_mib: %.1f\n", static_cast<double>(PeakResidentKiB()) / 1024.0);
+}

@@ -1,0 +1,41 @@
+// Test and benchmark hooks of the saver, read once from the environment:
+//   KETRA3D_FRAMES=N        end the run (as a wake-up would) after N frames
+//   KETRA3D_SCREENSHOT=F    write the last presented frame to F (PNG) at exit
+//   KETRA3D_NOVSYNC=1       do not wait for vertical retrace
+//   KETRA3D_FIXED_STEP=MS   every frame advances the scene by exactly MS ms
+//   KETRA3D_STATS=1         print frame statistics at exit
+// Never command-line switches: those belong to the screensaver contract.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct TestHooks {
+  long frames = 0;  // 0 = run until woken
+  std::string screenshot;
+  bool noVsync = false;
+  float fixedStepMs = 0;  // 0 = measured time
+  bool stats = false;
+
+  static TestHooks FromEnvironment();
+};
+
+// Frame timing for KETRA3D_STATS; storage is reserved up front so that
+// recording never allocates during the run.
+class FrameStats {
+ public:
+  FrameStats();
+  void RecordPresent();  // call right after each Present
+  long Frames() const { return frames_; }
+  // frames, first_frame_seconds, frame_ms_median, frame_ms_p95, peak_memory_mib
+  void Print(std::FILE* out) const;
+
+ private:
+  static constexpr size_t kMaxRecorded = 1 << 16;
+  long frames_ = 0;
+  double firstFrameSeconds_ = 0;
+  double lastPresent_ = 0;
+  std::vector<float> frameMs_;
+};

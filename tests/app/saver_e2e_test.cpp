@@ -1,0 +1,77 @@
+// The saver executable end to end, headless (SDL's offscreen driver): the
+// test hooks, the run modes that return at once, and the user's settings
+// reaching the picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/image_io.h"
+#include "saver_process.h"
+
+namespace {
+
+class SaverEndToEnd : public ::testing::Test {
+ protected:
+  std::vector<std::string> Env(std::vector<std::string> extra = {}) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "KETRA3D_NO_MESSAGE_BOX=1",
+                                    "XDG_RUNTIME_DIR=" + folder_.path, "XDG_CONFIG_HOME=" + folder_.path + "/config",
+                                    "KETRA3D_NOVSYNC=1"};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+  TempFolder folder_;
+};
+
+TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {
+  std::string shot = folder_.path + "/shot.png";
+  SaverProcess saver;
+  ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_FRAMES=12", "KETRA3D_SCREENSHOT=" + shot, "KETRA3D_STATS=1",
+                                       "KETRA3D_FIXED_STEP=40"}),
+                          folder_.path));
+  ASSERT_EQ(saver.Wait(60), 0);
+  std::string out = saver.Output();
+  EXPECT_NE(out.find("frames: 12\n"), std::string::npos) << out;
+  for (const char* key : {"first_frame_seconds: ", "frame_ms_median: ", "frame_ms_p95: ", "peak_memory_mib: "})
+    EXPECT_NE(out.find(key), std::string::npos) << key;
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadImage(shot, pixels, width, height));
+  // The back buffer of the device, whatever the window's size.
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+  EXPECT_EQ(pixels[0], 0xFF000000u);  // no scene yet: cleared to black
+  // The log is off in the saver: no file appears.
+  EXPECT_NE(access((folder_.path + "/Saver_Log.txt").c_str(), F_OK), 0);
+}
+
+TEST_F(SaverEndToEnd, UserBrightnessReachesThePicture) {
+  std::system(("mkdir -p '" + folder_.path + "/config/ketra3d'").c_str());
+  std::ofstream(folder_.path + "/config/ketra3d/registry.ini") << "[Software\\Ketra\\3D Saver]\nGmCntrl=dword:000000c8\n";
+  std::string shot = folder_.path + "/bright.png";
+  SaverProcess saver;
+  ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_FRAMES=3", "KETRA3D_SCREENSHOT=" + shot}), folder_.path));
+  ASSERT_EQ(saver.Wait(60), 0);
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadImage(shot, pixels, width, height));
+  // Brightness 200 lifts black to the ramp's first entry, 38325 (0x95 in 8 bits).
+  EXPECT_EQ(pixels[0], 0xFF959595u);
+}
+
+TEST_F(SaverEndToEnd, FullScreenCoversTheDisplayAndEndsAfterItsFrames) {
+  SaverProcess saver;
+  ASSERT_TRUE(saver.Start({"/s"}, Env({"KETRA3D_FRAMES=5", "KETRA3D_STATS=1"}), folder_.path));
+  ASSERT_EQ(saver.Wait(60), 0);
+  EXPECT_NE(saver.Output().find("frames: 5\n"), std::string::npos);
+}
+
+TEST_F(SaverEndToEnd, ConfigAndPasswordModesReturnAtOnce) {
+  for (const char* mode : {"/c", "/a"}) {
+    SaverProcess saver;
+    ASSERT_TRUE(saver.Start({mode, "1234"}, Env({"KETRA3D_STATS=1"}), folder_.path));
+    EXPECT_EQ(saver.Wait(30), 0) << mode;
+    EXPECT_NE(saver.Output().find("frames: 0\n"), std::string::npos) << mode;
+  }
+}
+
+}  // namespace

@@ -132,11 +132,16 @@ struct Stream {
   uint32_t offset = 0, stride = 0;
 };
 
-void Multiply(const float a[16], const float b[16], float out[16]) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      out[r * 4 + c] = a[r * 4 + 0] * b[0 * 4 + c] + a[r * 4 + 1] * b[1 * 4 + c] + a[r * 4 + 2] * b[2 * 4 + c] +
-                       a[r * 4 + 3] * b[3 * 4 + c];
+void Multiply(const float* __restrict a, const float* __restrict b, float* __restrict out) {
+  // Row i of the product is a's row i combining b's rows: four vector
+  // multiply-adds per row, which the compiler keeps in SIMD registers.
+  for (int r = 0; r < 4; ++r) {
+    float row[4];
+    for (int c = 0; c < 4; ++c) row[c] = a[r * 4] * b[c];
+    for (int k = 1; k < 4; ++k)
+      for (int c = 0; c < 4; ++c) row[c] += a[r * 4 + k] * b[k * 4 + c];
+    for (int c = 0; c < 4; ++c) out[r * 4 + c] = row[c];
+  }
 }
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -308,7 +313,8 @@ struct GpuDevice::State {
   uint32_t tss[kMaxStages][kTextureStageStateCount] = {};
   uint32_t ss[kMaxStages][kSamplerStateCount] = {};
   float world[16], view[16], projection[16];
-  float worldViewProj[16], worldView[16];
+  float worldViewProj[16], worldView[16], viewProj[16];
+  bool viewProjDirty = true;
   GpuMaterial material;
   GpuLight lights[kFfMaxLights];
   bool lightEnabled[kFfMaxLights] = {};
@@ -832,6 +838,7 @@ GpuResult GpuDevice::SetTransform(uint32_t type, const float matrix[16]) {
   if (target == nullptr) return kGpuOk;  // texture transforms are not emulated
   std::memcpy(target, matrix, 64);
   ++s.versions[kGroupTransform];
+  if (type != kTsWorld) s.viewProjDirty = true;
   if (type == kTsView) ++s.versions[kGroupLights];  // lights are uploaded in view space
   if (type == kTsProjection) ++s.versions[kGroupFog];
   return kGpuOk;
@@ -1058,15 +1065,22 @@ void GpuDevice::UploadUniforms() {
   FfProgram& p = *s.program;
   const uint32_t* v = s.versions;
   if (p.seen[kGroupTransform] != v[kGroupTransform]) {
+    // Objects change the world matrix for nearly every draw; the camera's
+    // product is kept, so each draw costs one multiplication (two with
+    // lighting or fog, which need the world-view matrix).
     if (s.wvpVersion != v[kGroupTransform]) {
-      float viewProj[16];
-      Multiply(s.world, s.view, s.worldView);
-      Multiply(s.view, s.projection, viewProj);
-      Multiply(s.world, viewProj, s.worldViewProj);
+      if (s.viewProjDirty) {
+        Multiply(s.view, s.projection, s.viewProj);
+        s.viewProjDirty = false;
+      }
+      Multiply(s.world, s.viewProj, s.worldViewProj);
       s.wvpVersion = v[kGroupTransform];
     }
     if (p.uWorldViewProj >= 0) glUniformMatrix4fv(p.uWorldViewProj, 1, GL_FALSE, s.worldViewProj);
-    if (p.uWorldView >= 0) glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, s.worldView);
+    if (p.uWorldView >= 0) {
+      Multiply(s.world, s.view, s.worldView);
+      glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, s.worldView);
+    }
     p.seen[kGroupTransform] = v[kGroupTransform];
   }
   if (p.seen[kGroupScreen] != v[kGroupScreen]) {

@@ -13,6 +13,9 @@ namespace {
 
 std::string Num(int i) { return std::to_string(i); }
 
+// Uniforms and inputs every vertex program may use; the GLSL compiler drops
+// what a program does not read. Outputs are declared per program (Varyings),
+// since every interpolated value costs per pixel in a software rasteriser.
 const char* kVertexHeader = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -37,13 +40,6 @@ uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightSpecular[8];
 uniform vec4 uLightAmbient[8];
 uniform vec4 uLightAtten[8];   // a0, a1, a2, range
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec4 vTex0;
-out vec4 vTex1;
-out vec4 vTex2;
-out vec4 vTex3;
-out float vFog;
 )";
 
 // The fog factor of a depth (1 = no fog).
@@ -56,10 +52,50 @@ float FogFactor(float d, int mode) {
 }
 )";
 
+// Which interpolated values a program passes from vertex to fragment stage.
+struct Varyings {
+  bool specular = false;
+  bool fog = false;
+  bool texCoord[4] = {};
+};
+
+int ActiveStages(const FfProgramKey& key) {
+  int active = 0;
+  while (active < kFfStages && key.stages[active].colorOp != kTopDisable) ++active;
+  return active;
+}
+
+bool ArgReads(uint8_t arg, uint32_t what) { return (arg & kTaSelectMask) == what; }
+
+Varyings UsedVaryings(const FfProgramKey& key) {
+  Varyings v;
+  v.fog = key.fogEnable != 0;
+  v.specular = key.specularEnable != 0;
+  for (int i = 0; i < ActiveStages(key); ++i) {
+    const FfStageKey& st = key.stages[i];
+    for (uint8_t arg : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
+      if (ArgReads(arg, kTaSpecular)) v.specular = true;
+    if (st.textureKind != 0 && st.texCoordIndex < key.texCoordCount && st.texCoordIndex < 4)
+      v.texCoord[st.texCoordIndex] = true;
+  }
+  return v;
+}
+
+std::string DeclareVaryings(const Varyings& v, const char* qualifier) {
+  std::string s = std::string(qualifier) + " vec4 vDiffuse;\n";
+  if (v.specular) s += std::string(qualifier) + " vec4 vSpecular;\n";
+  if (v.fog) s += std::string(qualifier) + " float vFog;\n";
+  for (int i = 0; i < 4; ++i)
+    if (v.texCoord[i]) s += std::string(qualifier) + " vec4 vTex" + Num(i) + ";\n";
+  return s;
+}
+
 }  // namespace
 
 std::string GenerateFfVertexShader(const FfProgramKey& key) {
+  Varyings used = UsedVaryings(key);
   std::string s = kVertexHeader;
+  s += DeclareVaryings(used, "out");
   s += kFogFunction;
   s += "void main() {\n";
   if (key.pretransformed) {
@@ -110,13 +146,14 @@ std::string GenerateFfVertexShader(const FfProgramKey& key) {
       s += "    if (nl > 0.0) specular += matSpecular.rgb * uLightSpecular[i].rgb *\n"
            "        pow(max(dot(n, normalize(l + toEye)), 0.0), max(uMatPower, 1e-3)) * atten;\n";
     s += "  }\n"
-         "  vDiffuse = vec4(clamp(diffuse, 0.0, 1.0), matDiffuse.a);\n"
-         "  vSpecular = vec4(clamp(specular, 0.0, 1.0), aColor1.a);\n";
+         "  vDiffuse = vec4(clamp(diffuse, 0.0, 1.0), matDiffuse.a);\n";
+    if (used.specular) s += "  vSpecular = vec4(clamp(specular, 0.0, 1.0), aColor1.a);\n";
   } else {
-    s += "  vDiffuse = aColor0;\n  vSpecular = aColor1;\n";
+    s += "  vDiffuse = aColor0;\n";
+    if (used.specular) s += "  vSpecular = aColor1;\n";
   }
-  // Texture coordinates pass through; sets beyond the vertex's are zero.
-  s += "  vTex0 = aTex0;\n  vTex1 = aTex1;\n  vTex2 = aTex2;\n  vTex3 = aTex3;\n";
+  for (int i = 0; i < 4; ++i)
+    if (used.texCoord[i]) s += "  vTex" + Num(i) + " = aTex" + Num(i) + ";\n";
   if (key.fogEnable && key.fogTableMode == kFogNone && key.fogVertexMode != kFogNone)
     s += "  vFog = FogFactor(" + std::string(key.pretransformed ? "depth" : "abs(viewPos.z)") + ", " +
          Num(key.fogVertexMode) + ");\n";
@@ -124,8 +161,6 @@ std::string GenerateFfVertexShader(const FfProgramKey& key) {
     s += "  vFog = depth;\n";  // the factor is taken per pixel
   else if (key.fogEnable)
     s += "  vFog = aColor1.a;\n";  // fog from the vertices' specular alpha
-  else
-    s += "  vFog = 1.0;\n";
   s += "}\n";
   return s;
 }
@@ -182,23 +217,24 @@ std::string OpExpr(uint8_t op, const std::string& a0, const std::string& a1, con
 }  // namespace
 
 std::string GenerateFfFragmentShader(const FfProgramKey& key) {
+  Varyings used = UsedVaryings(key);
   std::string s = "#version 330 core\n";
-  s += "in vec4 vDiffuse;\nin vec4 vSpecular;\nin vec4 vTex0;\nin vec4 vTex1;\nin vec4 vTex2;\nin vec4 vTex3;\nin float vFog;\n";
+  s += DeclareVaryings(used, "in");
   s += "uniform vec4 uTFactor;\nuniform vec4 uFogColor;\nuniform vec4 uFogParams;\nuniform float uAlphaRef;\n";
   s += "out vec4 oColor;\n";
-  int active = 0;
-  while (active < kFfStages && key.stages[active].colorOp != kTopDisable) ++active;
+  int active = ActiveStages(key);
   for (int i = 0; i < active; ++i) {
     const char* sampler[] = {"sampler2D", "sampler2D", "samplerCube", "sampler3D"};
     s += "uniform " + std::string(sampler[key.stages[i].textureKind & 3]) + " uTexture" + Num(i) + ";\n";
   }
   s += kFogFunction;
   s += "void main() {\n"
-       "  vec4 diffuse = vDiffuse;\n  vec4 specular = vSpecular;\n"
+       "  vec4 diffuse = vDiffuse;\n"
+       "  vec4 specular = " + std::string(used.specular ? "vSpecular" : "vec4(0.0)") + ";\n"
        "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n";
   for (int i = 0; i < active; ++i) {
     const FfStageKey& st = key.stages[i];
-    std::string coord = st.texCoordIndex < key.texCoordCount && st.texCoordIndex < 4
+    std::string coord = used.texCoord[st.texCoordIndex & 3] && st.texCoordIndex < 4
                             ? "vTex" + Num(st.texCoordIndex)
                             : "vec4(0.0)";
     // A stage without a texture reads opaque white.

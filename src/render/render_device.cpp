@@ -554,12 +554,17 @@ void RenderDevice::ReleaseBuffer(GpuIndexBuffer*& buffer) {
 
 // [SECTION] Transforms and frustum
 
-void RenderDevice::UpdateWorldViewProj() {
-  worldViewProj_ = MatrixMultiply(MatrixMultiply(world_, view_), projection_);
+const Float4x4& RenderDevice::GetWorldViewProj() const {
+  if (worldViewProjDirty_) {
+    worldViewProj_ = MatrixMultiply(world_, viewProj_);
+    worldViewProjDirty_ = false;
+  }
+  return worldViewProj_;
 }
 
 void RenderDevice::UpdateFrustum() {
-  Float4x4 m = MatrixMultiply(view_, projection_);
+  viewProj_ = MatrixMultiply(view_, projection_);
+  const Float4x4& m = viewProj_;
   // Columns 4 -/+ 1, 4 +/- 2, 4 -/+ 3 as (a, b, c, d) from rows 1..4.
   const int column[6] = {0, 0, 1, 1, 2, 2};
   const float sign[6] = {-1, 1, 1, -1, -1, 1};
@@ -569,7 +574,7 @@ void RenderDevice::UpdateFrustum() {
 
 void RenderDevice::SetWorld(const Float4x4& m) {
   world_ = m;
-  UpdateWorldViewProj();
+  worldViewProjDirty_ = true;
   if (device_) device_->SetTransform(kTsWorld, m.Data());
 }
 
@@ -577,14 +582,14 @@ void RenderDevice::SetView(const Float4x4& m) {
   view_ = m;
   UpdateFrustum();
   MatrixInverse(view_, viewInverse_);
-  UpdateWorldViewProj();
+  worldViewProjDirty_ = true;
   if (device_) device_->SetTransform(kTsView, m.Data());
 }
 
 void RenderDevice::SetProjection(const Float4x4& m) {
   projection_ = m;
   UpdateFrustum();
-  UpdateWorldViewProj();
+  worldViewProjDirty_ = true;
   if (device_) device_->SetTransform(kTsProjection, m.Data());
 }
 

@@ -167,7 +167,7 @@ class RenderDevice {
   const Float4x4& GetView() const { return view_; }
   const Float4x4& GetViewInverse() const { return viewInverse_; }
   const Float4x4& GetProjection() const { return projection_; }
-  const Float4x4& GetWorldViewProj() const { return worldViewProj_; }
+  const Float4x4& GetWorldViewProj() const;
   void GetCamera(Float3& eye, Float3& at, Float3& up) const { eye = eye_, at = at_, up = up_; }
   const float* FrustumPlane(int i) const { return planes_[i]; }
   bool IsBoxVisible(const Float3 corners[8]) const;
@@ -218,7 +218,6 @@ class RenderDevice {
 
  private:
   void UpdateFrustum();
-  void UpdateWorldViewProj();
   GpuResult TryCreate(WindowHandle window, const GpuPresentParams& params);
   void CreateHelperGeometry();
   void DrawSphereBands(const Float3& position, float scale, uint32_t colour, float minLatitude, float maxLatitude);
@@ -233,7 +232,11 @@ class RenderDevice {
   int presentParity_ = 0;
 
   Float4x4 world_ = kIdentity4x4, view_ = kIdentity4x4, viewInverse_ = kIdentity4x4,
-           projection_ = kIdentity4x4, worldViewProj_ = kIdentity4x4;
+           projection_ = kIdentity4x4, viewProj_ = kIdentity4x4;
+  // World x View x Projection, formed when asked for: the world matrix
+  // changes for nearly every draw, the product is read far less often.
+  mutable Float4x4 worldViewProj_ = kIdentity4x4;
+  mutable bool worldViewProjDirty_ = false;
   float planes_[6][4] = {};
   Float3 eye_, at_, up_;
 

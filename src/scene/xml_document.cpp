@@ -135,11 +135,14 @@ int XmlNestingDepth(const char* text, int limit) {
       continue;
     }
     if (!open.empty() && p[1] == '/') {
-      // Inside an element "</" must be exactly its end tag, or TinyXML stops.
+      // Inside an element "</" must be its end tag ("</name", blanks, ">"),
+      // or TinyXML stops.
       auto [name, length] = open.back();
-      if (std::strncmp(p + 2, name, length) != 0 || p[2 + length] != '>') break;
+      if (std::strncmp(p + 2, name, length) != 0) break;
+      const char* end = SkipSpace(p + 2 + length);
+      if (*end != '>') break;
       open.pop_back();
-      p += 3 + length;
+      p = end + 1;
       continue;
     }
     if (StartsWithNoCase(p, "<?xml")) {

@@ -41,6 +41,8 @@ TEST(XmlDocument, DepthScanMatchesTinyXmlOnTrickyInput) {
       "<a x=unquoted><b/></a>",
       "</stray><a><b/></a>",
       "<a><b></b><b><c><d/></c></b></a>",
+      "<a><b><c></c\n   ></b ></a>",                // end tags may hold blanks before '>'
+      "<Scene><TreePath val=\"T\"></TreePath\n   ><Properties><x/></Properties></Scene>",
   };
   for (const char* text : texts) {
     TiXmlDocument document;

@@ -1,0 +1,81 @@
+// bench_scene: loading a scene file of 2,000 nodes (read, parse, create,
+// properties, modifiers, the first Update) and one frame's Update and Render
+// walk over it while its triggers fire. The frame walk must not allocate:
+// the benchmark counts operator new calls and fails when there are any.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "../scene/generated_scene.h"
+#include "platform/file_io.h"
+
+namespace {
+long gAllocations = 0;
+}
+
+// The replacements pair malloc with free; GCC cannot see that through the
+// replaced operators and warns at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kNodes = 2000;
+
+// The scene file, written once to a temporary file.
+const std::string& ScenePath() {
+  static std::string path = [] {
+    std::string text = GeneratedSceneText(kNodes);
+    char name[] = "/tmp/bench-scene-XXXXXX";
+    int fd = mkstemp(name);
+    WriteAllToDescriptor(fd, text.data(), text.size());
+    close(fd);
+    std::atexit([] { std::remove(ScenePath().c_str()); });
+    return std::string(name);
+  }();
+  return path;
+}
+
+void BM_LoadScene2000(benchmark::State& state) {
+  Scene scene;
+  scene.Initialise();
+  for (auto _ : state) {
+    if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
+    state.PauseTiming();
+    scene.Clear();
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = kNodes;
+}
+BENCHMARK(BM_LoadScene2000)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWalk2000(benchmark::State& state) {
+  Scene scene;
+  scene.Initialise();
+  if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
+  scene.StartPlaying();
+  long before = gAllocations;
+  for (auto _ : state) {
+    scene.Update(1.0f / 60);
+    scene.Render(true);
+  }
+  long allocations = gAllocations - before;
+  state.counters["allocations"] = double(allocations);
+  if (allocations != 0) state.SkipWithError("the frame walk allocated");
+}
+BENCHMARK(BM_FrameWalk2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

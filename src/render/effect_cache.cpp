@@ -1,0 +1,276 @@
+// Effect loading from the pack or the disk, lookup, the pass loop and the
+// parameter values.
+//
+// [SECTION] Loading   [SECTION] Pass loop   [SECTION] Parameters
+#include "render/effect_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>  // Required for: listing the effect folders in the editor
+
+#include "log/log.h"
+#include "platform/file_io.h"
+
+namespace {
+
+template <size_t N>
+void CopyField(char (&dst)[N], const char* src) {
+  size_t length = src != nullptr ? strnlen(src, N - 1) : 0;
+  std::memmove(dst, src != nullptr ? src : "", length);
+  dst[length] = '\0';
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  size_t m = std::strlen(suffix);
+  return text.size() >= m && EqualNoCase(text.c_str() + text.size() - m, suffix);
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t m = std::strlen(prefix);
+  return text.size() >= m && EqualNoCase(text.substr(0, m).c_str(), prefix);
+}
+
+int Components(EffectParamKind kind) {
+  return kind == EffectParamKind::kVector ? 4 : kind == EffectParamKind::kMatrix ? 16 : 1;
+}
+
+uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+float BitsFloat(uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
+}  // namespace
+
+// [SECTION] Loading
+
+bool EffectCache::AddEffect(const uint8_t* data, size_t size, const std::string& fileName,
+                            const std::string& folder, bool modelEffect, bool source) {
+  EffectEntry entry;
+  EffectParseError error;
+  bool ok = source ? ParseEffectSource(reinterpret_cast<const char*>(data), size, entry.source, error)
+                   : ReadEffectObject(data, size, entry.source, error);
+  if (!ok) {
+    TheLog().Write("%s%s(%d): %s", folder.c_str(), fileName.c_str(), error.line, error.message.c_str());
+    return false;
+  }
+  std::string name = fileName;
+  if (source && EndsWithNoCase(name, ".fx")) name += "o";  // listed under its compiled name
+  CopyField(entry.fileName, name.c_str());
+  CopyField(entry.folder, folder.c_str());
+  entry.modelEffect = modelEffect ? 1 : 0;
+  // Every parameter starts at its default (zeros without one).
+  for (const EffectParameter& p : entry.source.parameters) {
+    size_t count = size_t(Components(p.kind)) * size_t(std::max(p.count, 1));
+    std::vector<uint32_t> words(count, 0);
+    bool floats = p.kind != EffectParamKind::kInt && p.kind != EffectParamKind::kBool;
+    for (size_t i = 0; i < p.defaults.size() && i < count; ++i)
+      words[i] = floats ? FloatBits(p.defaults[i]) : uint32_t(int32_t(p.defaults[i]));
+    entry.values.push_back(std::move(words));
+  }
+  entry.dirty = true;
+  entries_.push_back(std::move(entry));
+  return true;
+}
+
+bool EffectCache::LoadAll() {
+  if (fromPack) {
+    PackView view = packSet_ ? pack_ : GetPackView();
+    std::vector<ArchiveEntry> members;
+    MediaPack::List(view, members);
+    for (const ArchiveEntry& m : members) {
+      if (!StartsWithNoCase(m.name, "Data\\Shaders")) continue;
+      bool effect = EndsWithNoCase(m.name, ".fxo");
+      bool emt = EndsWithNoCase(m.name, ".emt"), mtl = EndsWithNoCase(m.name, ".mtl");
+      if (!effect && !emt && !mtl) continue;
+      std::vector<uint8_t> bytes;
+      if (!MediaPack::Extract(m.name.c_str(), view, bytes)) continue;
+      size_t slash = m.name.find_last_of("\\/");
+      std::string folder = slash == std::string::npos ? "" : m.name.substr(0, slash + 1);
+      std::string file = slash == std::string::npos ? m.name : m.name.substr(slash + 1);
+      if (effect) {
+        AddEffect(bytes.data(), bytes.size(), file, folder, false);
+      } else {
+        // Templates are read from memory; no temporary file is needed.
+        templates_.Load(reinterpret_cast<const char*>(bytes.data()), bytes.size(), file, folder, mtl);
+      }
+    }
+    return !entries_.empty();
+  }
+  namespace fs = std::filesystem;
+  const std::pair<const char*, bool> folders[] = {{"Data/Shaders", false}, {"Data/Shaders/EMD", true}};
+  for (const auto& [folder, model] : folders) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string file = it->path().filename().string();
+      if (!EndsWithNoCase(file, ".fx")) continue;
+      std::string base = file.substr(0, file.size() - 3);
+      std::string windowsFolder = std::string(folder) + "/";
+      std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+      std::vector<uint8_t> bytes;
+      // The compiled file first; the source when there is none or it is stale or damaged.
+      if (ReadWholeFile(std::string(folder) + "/" + base + ".fxo", bytes) &&
+          AddEffect(bytes.data(), bytes.size(), base + ".fxo", windowsFolder, model))
+        continue;
+      if (ReadWholeFile(std::string(folder) + "/" + file, bytes))
+        AddEffect(bytes.data(), bytes.size(), file, windowsFolder, model, true);
+    }
+  }
+  for (const char* extension : {".emt", ".mtl"}) {
+    std::error_code ec;
+    for (fs::directory_iterator it("Data/Shaders/EMD", ec), end; !ec && it != end; it.increment(ec)) {
+      std::string file = it->path().filename().string();
+      if (!EndsWithNoCase(file, extension)) continue;
+      std::vector<uint8_t> bytes;
+      if (ReadWholeFile(it->path().string(), bytes))
+        templates_.Load(reinterpret_cast<const char*>(bytes.data()), bytes.size(), file, "Data\\Shaders\\EMD\\",
+                        std::strcmp(extension, ".mtl") == 0);
+    }
+  }
+  return !entries_.empty();
+}
+
+EffectRef EffectCache::Find(const char* name) const {
+  EffectRef ref;
+  if (name == nullptr) return ref;
+  CopyField(ref.name, name);
+  std::string wanted = std::string(name) + ".fxo";
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (EqualNoCase(entries_[i].fileName, wanted.c_str())) {
+      ref.index = int32_t(i);
+      break;
+    }
+  }
+  return ref;
+}
+
+EffectEntry* EffectCache::Valid(const EffectRef& ref) {
+  return ref.index >= 0 && ref.index < int(entries_.size()) ? &entries_[ref.index] : nullptr;
+}
+
+// [SECTION] Pass loop
+
+void EffectCache::Begin(const EffectRef& ref, const char* technique) {
+  EffectEntry* e = Valid(ref);
+  if (e == nullptr) return;
+  // An unknown technique leaves the one used before (the first at the start).
+  int t = technique != nullptr ? e->source.FindTechnique(technique) : -1;
+  if (t >= 0) e->technique = t;
+  passCount_ = int(e->source.techniques[e->technique].passes.size());
+  currentPass_ = 0;
+  active_ = ref;
+}
+
+bool EffectCache::NextPass(const EffectRef& ref) {
+  EffectEntry* e = Valid(ref);
+  if (e == nullptr || currentPass_ >= passCount_) return false;
+  if (doubleSided_) device_.SetRenderState(kRsCullMode, kCullNone);
+  const EffectPass& pass = e->source.techniques[e->technique].passes[currentPass_];
+  for (const EffectRenderState& s : pass.states) device_.SetRenderState(s.state, s.value);
+  return true;
+}
+
+void EffectCache::EndPass(const EffectRef& ref) {
+  if (Valid(ref) != nullptr) ++currentPass_;
+}
+
+void EffectCache::End(const EffectRef& ref) {
+  if (Valid(ref) == nullptr) return;
+  active_.index = -1;
+  passCount_ = currentPass_ = 0;
+}
+
+void EffectCache::CommitChanges(const EffectRef& ref) {
+  if (EffectEntry* e = Valid(ref)) e->dirty = false;
+}
+
+// [SECTION] Parameters
+
+const std::vector<uint32_t>* EffectCache::Values(const EffectRef& ref, const char* name) const {
+  if (ref.index < 0 || ref.index >= int(entries_.size()) || name == nullptr) return nullptr;
+  const EffectEntry& e = entries_[ref.index];
+  int p = e.source.FindParameter(name);
+  return p >= 0 ? &e.values[p] : nullptr;
+}
+
+void EffectCache::Store(const EffectRef& ref, const char* name, const uint32_t* words, size_t count, bool floats) {
+  EffectEntry* e = Valid(ref);
+  if (e == nullptr || name == nullptr || count == 0) return;
+  int p = e->source.FindParameter(name);
+  if (p < 0) return;
+  EffectParamKind kind = e->source.parameters[p].kind;
+  bool targetFloats = kind != EffectParamKind::kInt && kind != EffectParamKind::kBool;
+  std::vector<uint32_t>& values = e->values[p];
+  size_t n = std::min(count, values.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t w = words[i];
+    if (floats && !targetFloats) {
+      float f = BitsFloat(w);
+      w = kind == EffectParamKind::kBool ? uint32_t(f != 0.f) : uint32_t(int32_t(f));
+    } else if (!floats && targetFloats) {
+      w = FloatBits(float(int32_t(w)));
+    } else if (kind == EffectParamKind::kBool) {
+      w = w != 0;
+    }
+    values[i] = w;
+  }
+  e->dirty = true;
+}
+
+void EffectCache::SetFloat(const EffectRef& ref, const char* name, float value) { SetFloatArray(ref, name, &value, 1); }
+
+void EffectCache::SetFloatArray(const EffectRef& ref, const char* name, const float* values, int count) {
+  if (values == nullptr || count <= 0) return;
+  std::vector<uint32_t> words(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) words[i] = FloatBits(values[i]);
+  Store(ref, name, words.data(), words.size(), true);
+}
+
+void EffectCache::SetVector(const EffectRef& ref, const char* name, const float vector[4]) {
+  SetFloatArray(ref, name, vector, 4);
+}
+
+void EffectCache::SetVectorArray(const EffectRef& ref, const char* name, const float* vectors, int count) {
+  if (count > 0) SetFloatArray(ref, name, vectors, count * 4);
+}
+
+void EffectCache::SetMatrix(const EffectRef& ref, const char* name, const float matrix[16]) {
+  SetFloatArray(ref, name, matrix, 16);
+}
+
+void EffectCache::SetMatrixArray(const EffectRef& ref, const char* name, const float* matrices, int count) {
+  if (count > 0) SetFloatArray(ref, name, matrices, count * 16);
+}
+
+void EffectCache::SetInt(const EffectRef& ref, const char* name, int value) { SetIntArray(ref, name, &value, 1); }
+
+void EffectCache::SetIntArray(const EffectRef& ref, const char* name, const int* values, int count) {
+  if (values == nullptr || count <= 0) return;
+  std::vector<uint32_t> words(values, values + count);
+  Store(ref, name, words.data(), words.size(), false);
+}
+
+void EffectCache::SetBool(const EffectRef& ref, const char* name, bool value) { SetBoolArray(ref, name, &value, 1); }
+
+void EffectCache::SetBoolArray(const EffectRef& ref, const char* name, const bool* values, int count) {
+  if (values == nullptr || count <= 0) return;
+  std::vector<uint32_t> words(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) words[i] = values[i] ? 1 : 0;
+  Store(ref, name, words.data(), words.size(), false);
+}

@@ -265,6 +265,8 @@ class GpuDevice {
   // brightness curve applied, as 0xAARRGGBB pixels, top row first.
   bool ReadPresentedFrame(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
 
+  // The largest texture edge the GL takes.
+  uint32_t MaxTextureSize() const;
   // Counters for tests and benchmarks.
   uint32_t ProgramCount() const;
 

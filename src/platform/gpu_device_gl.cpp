@@ -355,6 +355,7 @@ struct GpuDevice::State {
   bool hardwareGamma = false;
   bool rampIsIdentity = true;
   bool framePresented = false;
+  uint32_t maxTextureSize = 0;
 };
 
 uint32_t GpuResource::Release() {
@@ -469,8 +470,10 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(WindowHandle window, const GpuPrese
   s.params = params;
   SDL_GL_SetSwapInterval(params.waitForVerticalRetrace ? 1 : 0);
 
-  GLint maxSamples = 0;
+  GLint maxSamples = 0, maxTexture = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  s.maxTextureSize = static_cast<uint32_t>(maxTexture);
   if (s.params.multiSampleType > static_cast<uint32_t>(maxSamples)) s.params.multiSampleType = 0;
 
   // Back buffer and its depth buffer.
@@ -701,6 +704,7 @@ GpuResult GpuDevice::SetGammaRamp(const GpuGammaRamp& ramp) {
 
 void GpuDevice::GetGammaRamp(GpuGammaRamp& ramp) const { ramp = s_->ramp; }
 bool GpuDevice::HardwareGamma() const { return s_->hardwareGamma; }
+uint32_t GpuDevice::MaxTextureSize() const { return s_->maxTextureSize; }
 uint32_t GpuDevice::ProgramCount() const { return static_cast<uint32_t>(s_->programs.size()); }
 
 // [SECTION] States

@@ -510,3 +510,69 @@ bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, in
   XDestroyImage(image);
   return true;
 }
+
+uint64_t FindX11WindowByName(const char* name) {
+  Display* d = TestDisplay();
+  if (d == nullptr) return 0;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  uint64_t found = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    char* title = nullptr;
+    if (XFetchName(d, children[i], &title) && title != nullptr) {
+      if (std::strcmp(title, name) == 0) found = children[i];
+      XFree(title);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+namespace {
+
+template <typename Fill>
+bool SendX11Event(uint64_t window, long mask, Fill fill) {
+  Display* d = TestDisplay();
+  if (d == nullptr || window == 0) return false;
+  XEvent e;
+  std::memset(&e, 0, sizeof(e));
+  fill(d, e);
+  bool ok = XSendEvent(d, static_cast<Window>(window), True, mask, &e) != 0;
+  XFlush(d);
+  return ok;
+}
+
+}  // namespace
+
+bool SendX11Key(uint64_t window, const char* keysymName) {
+  return SendX11Event(window, KeyPressMask, [&](Display* d, XEvent& e) {
+    e.xkey.type = KeyPress;
+    e.xkey.window = static_cast<Window>(window);
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.same_screen = True;
+    e.xkey.time = CurrentTime;
+    e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(keysymName));
+  });
+}
+
+bool SendX11Button(uint64_t window, unsigned button, int x, int y) {
+  return SendX11Event(window, ButtonPressMask, [&](Display* d, XEvent& e) {
+    e.xbutton.type = ButtonPress;
+    e.xbutton.window = static_cast<Window>(window);
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.same_screen = True;
+    e.xbutton.button = button;
+    e.xbutton.x = x, e.xbutton.y = y;
+  });
+}
+
+bool SendX11Motion(uint64_t window, int x, int y) {
+  return SendX11Event(window, PointerMotionMask, [&](Display* d, XEvent& e) {
+    e.xmotion.type = MotionNotify;
+    e.xmotion.window = static_cast<Window>(window);
+    e.xmotion.root = DefaultRootWindow(d);
+    e.xmotion.same_screen = True;
+    e.xmotion.x = x, e.xmotion.y = y;
+  });
+}

@@ -89,3 +89,10 @@ bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height);
 uint64_t CreateForeignX11Window(int width, int height);
 void DestroyForeignX11Window(uint64_t id);
 bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height);
+// A top-level window whose title is name, or 0.
+uint64_t FindX11WindowByName(const char* name);
+// Input as the X server would deliver it to a window (keysym names as X
+// spells them: "space", "a", "Escape").
+bool SendX11Key(uint64_t window, const char* keysymName);
+bool SendX11Button(uint64_t window, unsigned button, int x, int y);
+bool SendX11Motion(uint64_t window, int x, int y);

@@ -626,7 +626,10 @@ bool RenderDevice::SupportsVertexShader(uint32_t major, uint32_t minor) const {
   return adapters_[chosenAdapter_].vertexShaderVersion >= (major << 8 | minor);
 }
 
-uint32_t RenderDevice::GetMaxTextureWidth() const { return adapterCount_ > 0 ? adapters_[chosenAdapter_].maxTextureWidth : 0; }
+uint32_t RenderDevice::GetMaxTextureWidth() const {
+  if (device_) return device_->MaxTextureSize();
+  return adapterCount_ > 0 ? adapters_[chosenAdapter_].maxTextureWidth : 0;
+}
 
 bool RenderDevice::CheckTextureFormat(uint32_t, uint32_t format) const {
   return GpuFormatBytes(format) != 0 || GpuFormatIsCompressed(format);

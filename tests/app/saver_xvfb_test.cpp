@@ -28,6 +28,19 @@ class SaverOnX11 : public ::testing::Test {
     }
     return false;
   }
+  // Starts the saver and waits for its window to appear on the X server.
+  uint64_t StartAndFind(SaverProcess& saver, const std::vector<std::string>& args) {
+    if (!saver.Start(args, Env())) return 0;
+    for (int i = 0; i < 200; ++i) {
+      uint64_t window = FindX11WindowByName("Ketra 3D Saver");
+      if (window != 0) {
+        usleep(1500000);  // past device set-up, into the loop
+        return window;
+      }
+      usleep(50000);
+    }
+    return 0;
+  }
   TempFolder folder_;
 };
 
@@ -74,6 +87,60 @@ TEST_F(SaverOnX11, PreviewPaintsThePictureIntoTheGivenWindow) {
   kill(saver.pid, SIGTERM);
   EXPECT_EQ(saver.Wait(20), 0);
   DestroyForeignX11Window(parent);
+}
+
+TEST_F(SaverOnX11, FullScreenEndsOnAKey) {
+  SaverProcess saver;
+  uint64_t window = StartAndFind(saver, {"/s"});
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(SendX11Key(window, "a"));
+  EXPECT_EQ(saver.Wait(10), 0);
+}
+
+TEST_F(SaverOnX11, FullScreenEndsOnAMouseButton) {
+  SaverProcess saver;
+  uint64_t window = StartAndFind(saver, {"/s"});
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(SendX11Button(window, 3, 10, 10));
+  EXPECT_EQ(saver.Wait(10), 0);
+}
+
+TEST_F(SaverOnX11, FullScreenEndsOnMouseMovementButNotOnAFewStrayMoves) {
+  // The count itself (the 66th move ends) is in the window procedure's table;
+  // here the X server may add a move of its own when the window appears.
+  SaverProcess saver;
+  uint64_t window = StartAndFind(saver, {"/s"});
+  ASSERT_NE(window, 0u);
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(SendX11Motion(window, 10 + i, 20));
+    usleep(5000);
+  }
+  usleep(500000);
+  EXPECT_EQ(waitpid(saver.pid, nullptr, WNOHANG), 0) << "60 moves ended the saver";
+  int ended = -1;
+  for (int i = 0; i < 8 && ended != 0; ++i) {
+    ASSERT_TRUE(SendX11Motion(window, 200 + i, 200));
+    usleep(200000);
+    int status = 0;
+    if (waitpid(saver.pid, &status, WNOHANG) == saver.pid) {
+      ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      saver.pid = -1;
+    }
+  }
+  EXPECT_EQ(ended, 0) << "68 moves did not end the saver normally";
+}
+
+TEST_F(SaverOnX11, TestWindowIgnoresOtherKeysAndEndsOnTheSpaceBar) {
+  SaverProcess saver;
+  uint64_t window = StartAndFind(saver, {"/t"});
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(SendX11Key(window, "a"));
+  ASSERT_TRUE(SendX11Key(window, "Escape"));
+  ASSERT_TRUE(SendX11Button(window, 1, 10, 10));
+  usleep(700000);
+  EXPECT_EQ(waitpid(saver.pid, nullptr, WNOHANG), 0) << "a key other than the space bar ended the test run";
+  ASSERT_TRUE(SendX11Key(window, "space"));
+  EXPECT_EQ(saver.Wait(10), 0);
 }
 
 }  // namespace

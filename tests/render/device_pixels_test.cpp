@@ -280,6 +280,18 @@ TEST_F(DevicePixels, HelperSphereIsShadedAndTinted) {
   EXPECT_EQ(zFunc, uint32_t{kCmpLessEqual});
 }
 
+TEST_F(DevicePixels, ProgramsAreCachedByState) {
+  device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  ScreenQuad(0, 0, 10, 10, 0xFFFFFFFF);
+  uint32_t programs = d_->ProgramCount();
+  for (int i = 0; i < 20; ++i) ScreenQuad(0, 0, 10, 10, 0xFF000000 | static_cast<uint32_t>(i));
+  EXPECT_EQ(d_->ProgramCount(), programs);  // the same states reuse their program
+  device_.SetRenderState(kRsAlphaTestEnable, 1);
+  ScreenQuad(0, 0, 10, 10, 0xFFFFFFFF);
+  EXPECT_EQ(d_->ProgramCount(), programs + 1);
+  EXPECT_GE(device_.GetMaxTextureWidth(), 2048u);
+}
+
 TEST_F(DevicePixels, OcclusionQueryCountsDrawnPixels) {
   device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
   int q = device_.CreateOcclusionQuery();

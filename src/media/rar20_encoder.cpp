@@ -324,6 +324,7 @@ struct Candidate {
 
 int WavByteChannels(const uint8_t* data, size_t size) {
   if (size < 44 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return 0;
+  int channels = 0;
   size_t pos = 12;
   while (pos + 8 <= size) {
     uint32_t chunk = uint32_t(data[pos + 4]) | uint32_t(data[pos + 5]) << 8 |
@@ -334,7 +335,12 @@ int WavByteChannels(const uint8_t* data, size_t size) {
       int format = f[0] | f[1] << 8;
       int blockAlign = f[12] | f[13] << 8;
       if (format != 1 && format != 0xFFFE) return 0;  // PCM only
-      return blockAlign >= 1 && blockAlign <= kMaxChannels ? blockAlign : 0;
+      channels = blockAlign >= 1 && blockAlign <= kMaxChannels ? blockAlign : 0;
+    } else if (std::memcmp(data + pos, "data", 4) == 0) {
+      // The samples must be most of the member (0 and ~0 stand for "to the end").
+      size_t rest = size - (pos + 8);
+      bool open = chunk == 0 || chunk == 0xFFFFFFFFu;
+      return open || chunk >= rest / 2 ? channels : 0;
     }
     pos += 8 + size_t(chunk) + (chunk & 1);
   }
@@ -343,11 +349,11 @@ int WavByteChannels(const uint8_t* data, size_t size) {
 
 EncoderSettings SettingsForLevel(int level) {
   switch (std::clamp(level, 1, 5)) {
-    case 1: return {4, 24, 0, 8, true, false};
-    case 2: return {8, 32, 8, 8, true, true};
-    case 3: return {16, 64, 16, 8, true, true};
-    case 4: return {64, 128, 64, 32, true, true};
-    default: return {512, 257, 257, 64, true, true};
+    case 1: return {true, 4, 24, 0, 8};
+    case 2: return {true, 8, 32, 8, 8};
+    case 3: return {true, 16, 64, 16, 8};
+    case 4: return {false, 64, 128, 64, 32};
+    default: return {false, 512, 257, 257, 64};
   }
 }
 
@@ -355,7 +361,7 @@ EncoderSettings SettingsForLevel(int level) {
 
 class Encoder::Impl {
  public:
-  explicit Impl(int level) : settings_(SettingsForLevel(level)) { Reset(); }
+  explicit Impl(int level) : settings_(SettingsForLevel(level)), finder_(settings_.rows) { Reset(); }
 
   void Reset() {
     finder_.Reset();
@@ -373,21 +379,14 @@ class Encoder::Impl {
 
     std::vector<uint8_t> audioOut;
     CoderState audioState;
-    bool triedAudio = false;
-    if (audioChannels >= 1 && audioChannels <= kMaxChannels && settings_.tryAudio) {
+    const bool tryAudio = audioChannels >= 1 && audioChannels <= kMaxChannels;
+    if (tryAudio) {
       EncodeAudio(data, size, audioChannels, audioOut);
       audioState = state_;
       SetState(before);
-      triedAudio = true;
     }
-    bool triedLz = false;
-    if (!triedAudio || settings_.tryLzForAudio) {
-      EncodeLz(data, size, out);  // also feeds the history
-      triedLz = true;
-    } else {
-      Feed(data, size);
-    }
-    if (triedAudio && (!triedLz || audioOut.size() < out.size())) {
+    EncodeLz(data, size, out);  // also enters the member into the history
+    if (tryAudio && audioOut.size() < out.size()) {
       out.swap(audioOut);
       SetState(audioState);
       if (usedAudio) *usedAudio = true;
@@ -418,41 +417,33 @@ class Encoder::Impl {
     }
   }
 
-  // Enters a member into the history without coding it (it was coded in
-  // the audio mode).
-  void Feed(const uint8_t* data, size_t size) {
-    size_t fed = 0;
-    int32_t p = finder_.End();
-    for (;;) {
-      Refill(data, size, fed, p);
-      if (fed >= size) break;
-      p = finder_.End() - kLookahead + 1;
-      finder_.InsertUpTo(p);
-    }
-    finder_.InsertUpTo(finder_.End());
-  }
-
   // [SECTION] Costs
 
   // Symbol costs in 1/16 bits from the current tables, with guesses for
-  // symbols the tables lack.
+  // symbols the tables lack. Match symbols never cost more than a little over
+  // the guess: a block with few matches would otherwise price matches out of
+  // the next block, and so on for good.
   void UpdateCosts() {
     const uint8_t* len = state_.lengths;
     bool lz = state_.haveTables && !state_.audioMode;
     uint64_t literalBits = 0, literalWeight = 0;
     for (int s = 0; s < kLiteralCodes; s++) {
-      int guess = s < 256 ? 9 : s == kSymRepeatLast ? 6 : s < kSymShortMatch ? 7 : s < kSymLongMatch ? 8 : 8;
-      int bits = lz && len[s] != 0 ? len[s] : guess;
+      int guess = s < 256 ? 9 : s == kSymRepeatLast ? 6 : s < kSymShortMatch ? 7 : 8;
+      int bits = !lz || len[s] == 0 ? guess : s < 256 ? len[s] : std::min<int>(len[s], guess + 2);
       mainCost_[s] = bits * 16;
       if (s < 256 && lz && len[s] != 0) {
         literalBits += uint64_t(len[s]) << (16 - len[s]);  // weight by likelihood
         literalWeight += uint64_t(1) << (16 - len[s]);
       }
     }
-    for (int s = 0; s < kDistanceCodes; s++)
-      distanceCost_[s] = (lz && len[kDistanceTableStart + s] ? len[kDistanceTableStart + s] : 6) * 16 + kDistanceBits[s] * 16;
-    for (int s = 0; s < kRepeatCodes; s++)
-      repeatCost_[s] = (lz && len[kRepeatTableStart + s] ? len[kRepeatTableStart + s] : 4) * 16 + kLengthBits[s] * 16;
+    for (int s = 0; s < kDistanceCodes; s++) {
+      int l = len[kDistanceTableStart + s];
+      distanceCost_[s] = (lz && l ? std::min(l, 8) : 6) * 16 + kDistanceBits[s] * 16;
+    }
+    for (int s = 0; s < kRepeatCodes; s++) {
+      int l = len[kRepeatTableStart + s];
+      repeatCost_[s] = (lz && l ? std::min(l, 6) : 4) * 16 + kLengthBits[s] * 16;
+    }
     literalCost_ = literalWeight ? int(literalBits * 16 / literalWeight) : 8 * 16;
     for (int s = 0; s < 28; s++) lengthExtra_[s] = kLengthBits[s] * 16;
   }

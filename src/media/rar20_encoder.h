@@ -15,16 +15,16 @@
 namespace rar20 {
 
 // Number of byte channels of a PCM WAV file (channels x bytes per sample) when
-// it is between 1 and 4, else 0: the channel count the audio mode would use.
+// it is between 1 and 4 and the samples make up most of the data, else 0: the
+// channel count the audio mode would use.
 int WavByteChannels(const uint8_t* data, size_t size);
 
 struct EncoderSettings {
-  int maxChain;       // hash chain candidates looked at per position
+  bool rows;          // match index: rows of recent positions (fast) or hash chains
+  int maxChain;       // candidates looked at per position
   int niceLength;     // a match this long is taken at once
   int lazyLength;     // below this length the next position is tried too
   int goodLength;     // after a match this long the next position gets a quarter of the chain
-  bool tryAudio;      // multimedia mode for WAV-looking members
-  bool tryLzForAudio; // also compress audio members with LZ and keep the smaller
 };
 
 // Settings of the levels 1 (fastest) to 5 (best).
@@ -48,7 +48,7 @@ class Encoder {
   // (and HasHistory()) the member continues the previous one; otherwise the
   // encoder starts afresh. The hint audioChannels (1..4, 0 for none) lets the
   // member be tried in the multimedia mode as well; the smaller result is kept
-  // and usedAudio says which. Returns false when the packed data would not be
+  // and usedAudio says which (WAV-looking members are packed both ways). Returns false when the packed data would not be
   // smaller than size: out is then empty and the encoder Reset, since the
   // member will be stored and a stored member ends a solid chain.
   bool EncodeMember(const uint8_t* data, size_t size, bool solid, int audioChannels,

@@ -1,4 +1,4 @@
-// Hash chains over the compressor's sliding history (see rar20_match_finder.h).
+// Match index over the compressor's sliding history (see rar20_match_finder.h).
 #include "media/rar20_match_finder.h"
 
 #include <algorithm>
@@ -7,21 +7,31 @@ namespace rar20 {
 
 namespace {
 constexpr size_t kHashSize = size_t(1) << 17;
+constexpr size_t kRows = size_t(1) << 16;
 constexpr size_t kHash3Size = size_t(1) << 16;
 constexpr size_t kPairSize = size_t(1) << 16;
 }  // namespace
 
-MatchFinder::MatchFinder()
-    : buffer_(new uint8_t[kBufferSize + kPad]()),
-      prev_(new int32_t[kBufferSize]),
-      head_(new int32_t[kHashSize]),
-      head3_(new int32_t[kHash3Size]),
-      pairHead_(new int32_t[kPairSize]) {
+MatchFinder::MatchFinder(bool rows) : rows_(rows), buffer_(new uint8_t[kBufferSize + kPad]()) {
+  if (rows_) {
+    rowTable_.reset(new int32_t[kRows * kRowWidth]);
+    rowNewest_.reset(new uint8_t[kRows]());
+    std::fill(rowTable_.get(), rowTable_.get() + kRows * kRowWidth, kNil);
+  } else {
+    prev_.reset(new int32_t[kBufferSize]);
+    head_.reset(new int32_t[kHashSize]);
+  }
+  head3_.reset(new int32_t[kHash3Size]);
+  pairHead_.reset(new int32_t[kPairSize]);
   Reset();
 }
 
 void MatchFinder::Reset() {
-  std::fill(head_.get(), head_.get() + kHashSize, kNil);
+  // Row entries are left as they are: every candidate is checked against the
+  // data, and one at or beyond the current position is skipped, so entries of
+  // an earlier member cost a comparison at most. Clearing 4 MiB per member
+  // would cost more for packs of many small files.
+  if (!rows_) std::fill(head_.get(), head_.get() + kHashSize, kNil);
   std::fill(head3_.get(), head3_.get() + kHash3Size, kNil);
   std::fill(pairHead_.get(), pairHead_.get() + kPairSize, kNil);
   end_ = inserted_ = 0;
@@ -32,10 +42,14 @@ void MatchFinder::Slide(int32_t shift) {
   shift = std::min(shift, end_);
   size_t keep = size_t(end_ - shift);
   std::memmove(buffer_.get(), buffer_.get() + shift, keep);
-  std::memmove(prev_.get(), prev_.get() + shift, keep * sizeof(int32_t));
   auto move = [shift](int32_t& v) { v = v >= shift ? v - shift : kNil; };
-  std::for_each(prev_.get(), prev_.get() + keep, move);
-  std::for_each(head_.get(), head_.get() + kHashSize, move);
+  if (rows_) {
+    std::for_each(rowTable_.get(), rowTable_.get() + kRows * kRowWidth, move);
+  } else {
+    std::memmove(prev_.get(), prev_.get() + shift, keep * sizeof(int32_t));
+    std::for_each(prev_.get(), prev_.get() + keep, move);
+    std::for_each(head_.get(), head_.get() + kHashSize, move);
+  }
   std::for_each(head3_.get(), head3_.get() + kHash3Size, move);
   std::for_each(pairHead_.get(), pairHead_.get() + kPairSize, move);
   end_ -= shift;
@@ -48,22 +62,28 @@ void MatchFinder::Append(const uint8_t* data, size_t size) {
   std::memset(buffer_.get() + end_, 0, kPad);
 }
 
-int MatchFinder::LongestMatch(int32_t p, int limit, int maxChain, int niceLength,
-                              uint32_t maxDistance, int atLeast, uint32_t& distance) const {
-  if (limit <= std::max(atLeast, 2)) return 0;
+namespace {
+
+// The four bytes ending at index length: a candidate longer than length
+// shares them with the current position.
+inline uint32_t Key(const uint8_t* at, int length) {
+  uint32_t v;
+  std::memcpy(&v, at + length - 3, 4);
+  return v;
+}
+
+// Far matches must be longer: the decoder adds 1 to the length at distances
+// from 0x2000 and 2 from 0x40000.
+inline int MinimumLength(uint32_t d) { return 3 + (d >= 0x2000) + (d >= 0x40000); }
+
+}  // namespace
+
+int MatchFinder::ChainMatch(int32_t p, int limit, int maxChain, int niceLength, uint32_t maxDistance,
+                            int& bestLength) const {
   const uint8_t* cur = buffer_.get() + p;
-  // The chains hold positions sharing a 4-byte hash: they give matches of 4
-  // bytes or more. Any candidate that beats bestLength shares with p the four
-  // bytes ending at index bestLength.
-  int bestLength = std::max(atLeast, 3);
   uint32_t bestDistance = 0;
-  auto key = [&](const uint8_t* at) {
-    uint32_t v;
-    std::memcpy(&v, at + bestLength - 3, 4);
-    return v;
-  };
-  uint32_t tail = key(cur);
-  int32_t candidate = limit >= 4 ? head_[Hash(p)] : kNil;
+  uint32_t tail = Key(cur, bestLength);
+  int32_t candidate = head_[Hash(p)];
   while (candidate != kNil && maxChain-- > 0) {
     uint32_t d = uint32_t(p - candidate);
     if (candidate >= p || d > maxDistance) break;
@@ -75,32 +95,78 @@ int MatchFinder::LongestMatch(int32_t p, int limit, int maxChain, int niceLength
       __builtin_prefetch(prev_.get() + next);
     }
     const uint8_t* c = buffer_.get() + candidate;
-    if (key(c) == tail) {
+    if (Key(c, bestLength) == tail) {
       int length = MatchLength(cur, c, limit);
-      int minimum = 3 + (d >= 0x2000) + (d >= 0x40000);
-      if (length > bestLength && length >= minimum) {
+      if (length > bestLength && length >= MinimumLength(d)) {
         bestLength = length;
         bestDistance = d;
         if (length >= niceLength || length >= limit) break;
-        tail = key(cur);
+        tail = Key(cur, bestLength);
       }
     }
     if (next >= candidate) break;
     candidate = next;
+  }
+  return int(bestDistance);
+}
+
+int MatchFinder::RowMatch(int32_t p, int limit, int maxCandidates, int niceLength, uint32_t maxDistance,
+                          int& bestLength) const {
+  const uint8_t* cur = buffer_.get() + p;
+  uint32_t h = Hash(p) >> (kHashBits - kRowBits);
+  const int32_t* row = rowTable_.get() + size_t(h) * kRowWidth;
+  const int newest = rowNewest_[h];
+  int n = std::min(maxCandidates, kRowWidth);
+  // All candidates are known at once: their bytes are fetched together.
+  int32_t candidates[kRowWidth];
+  int count = 0;
+  for (int k = 0; k < n; k++) {
+    int32_t c = row[(newest + k) & (kRowWidth - 1)];
+    if (c == kNil || c >= p || uint32_t(p - c) > maxDistance) continue;
+    __builtin_prefetch(buffer_.get() + c + bestLength - 3);
+    candidates[count++] = c;
+  }
+  uint32_t bestDistance = 0;
+  uint32_t tail = Key(cur, bestLength);
+  for (int k = 0; k < count; k++) {
+    const uint8_t* c = buffer_.get() + candidates[k];
+    if (Key(c, bestLength) != tail) continue;
+    uint32_t d = uint32_t(p - candidates[k]);
+    int length = MatchLength(cur, c, limit);
+    if (length > bestLength && length >= MinimumLength(d)) {
+      bestLength = length;
+      bestDistance = d;
+      if (length >= niceLength || length >= limit) break;
+      tail = Key(cur, bestLength);
+    }
+  }
+  return int(bestDistance);
+}
+
+int MatchFinder::LongestMatch(int32_t p, int limit, int maxChain, int niceLength,
+                              uint32_t maxDistance, int atLeast, uint32_t& distance) const {
+  if (limit <= std::max(atLeast, 2)) return 0;
+  // The index holds positions sharing a 4-byte hash: it gives matches of 4
+  // bytes or more, each longer than the best so far.
+  int bestLength = std::max(atLeast, 3);
+  int bestDistance = 0;
+  if (limit >= 4) {
+    bestDistance = rows_ ? RowMatch(p, limit, maxChain, niceLength, maxDistance, bestLength)
+                         : ChainMatch(p, limit, maxChain, niceLength, maxDistance, bestLength);
   }
   // Three bytes only pay below distance 0x2000 (beyond it the decoder makes
   // the shortest long match 4 bytes).
   if (bestDistance == 0 && atLeast < 3) {
     int32_t q = head3_[Hash3(p)];
     if (q != kNil && q < p && p - q < 0x2000 && uint32_t(p - q) <= maxDistance) {
-      int length = MatchLength(cur, buffer_.get() + q, limit);
+      int length = MatchLength(buffer_.get() + p, buffer_.get() + q, limit);
       if (length >= 3) {
         distance = uint32_t(p - q);
         return length;
       }
     }
   }
-  distance = bestDistance;
+  distance = uint32_t(bestDistance);
   return bestDistance == 0 ? 0 : bestLength;
 }
 

@@ -1,7 +1,9 @@
 // Sliding history of the RAR 2.0 compressor: a buffer of two windows of
-// bytes with 4-byte hash chains for long matches, and tables of the latest
-// position of every 3-byte hash and every byte pair for short matches. Used by
-// rar20_encoder.
+// bytes with an index of 4-byte hashes for long matches (either hash chains,
+// which reach any number of candidates one link at a time, or rows of the 16
+// latest positions per hash, read in one go, for the faster levels), and
+// tables of the latest position of every 3-byte hash and every byte pair for
+// short matches. Used by rar20_encoder.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,11 @@ class MatchFinder {
   static constexpr size_t kBufferSize = 2 * size_t(kWindowSize);
   static constexpr size_t kPad = 16;  // readable bytes after the data for 8-byte compares
 
-  MatchFinder();
+  static constexpr int kRowWidth = 16;
+
+  // rows: index by rows of the latest kRowWidth positions per hash instead of
+  // hash chains.
+  explicit MatchFinder(bool rows);
 
   // Empties the history.
   void Reset();
@@ -43,7 +49,8 @@ class MatchFinder {
   }
 
   // Longest match for position p (not yet inserted) longer than atLeast
-  // bytes, among at most maxChain candidates no farther than maxDistance, of
+  // bytes, among at most maxChain candidates (at most kRowWidth with rows),
+  // no farther than maxDistance, of
   // at most limit bytes, taking the first of niceLength or more. Far matches
   // must be longer (3 bytes, 4 from distance 0x2000, 5 from 0x40000, as the
   // decoder adds to their lengths). Returns the length, or 0 with no match.
@@ -53,7 +60,8 @@ class MatchFinder {
   // Distance to the latest earlier occurrence of the byte pair at p, 0 if none.
   uint32_t PairDistance(int32_t p) const {
     int32_t q = pairHead_[PairKey(p)];
-    return q == kNil ? 0 : uint32_t(p - q);
+    if (q == kNil || q >= p || buffer_[q] != buffer_[p] || buffer_[q + 1] != buffer_[p + 1]) return 0;
+    return uint32_t(p - q);
   }
 
   // Number of equal bytes at a and b, at most limit (both readable + kPad).
@@ -74,6 +82,12 @@ class MatchFinder {
   static constexpr int kHashBits = 17;
 
   static constexpr int kHash3Bits = 16;
+  static constexpr int kRowBits = 16;
+
+  int ChainMatch(int32_t p, int limit, int maxChain, int niceLength, uint32_t maxDistance,
+                 int& bestLength) const;
+  int RowMatch(int32_t p, int limit, int maxCandidates, int niceLength, uint32_t maxDistance,
+               int& bestLength) const;
 
   uint32_t Hash(int32_t p) const {
     uint32_t v;
@@ -90,16 +104,26 @@ class MatchFinder {
     return uint32_t(b[0]) << 8 | b[1];
   }
   void Insert(int32_t p) {
-    uint32_t h = Hash(p);
-    prev_[p] = head_[h];
-    head_[h] = p;
+    if (rows_) {
+      uint32_t h = Hash(p) >> (kHashBits - kRowBits);
+      uint8_t& newest = rowNewest_[h];
+      newest = uint8_t((newest - 1) & (kRowWidth - 1));
+      rowTable_[size_t(h) * kRowWidth + newest] = p;
+    } else {
+      uint32_t h = Hash(p);
+      prev_[p] = head_[h];
+      head_[h] = p;
+    }
     head3_[Hash3(p)] = p;
     pairHead_[PairKey(p)] = p;
   }
 
+  const bool rows_;
   std::unique_ptr<uint8_t[]> buffer_;
-  std::unique_ptr<int32_t[]> prev_;      // previous position with the same hash
-  std::unique_ptr<int32_t[]> head_;      // latest position per hash
+  std::unique_ptr<int32_t[]> prev_;      // chains: previous position with the same hash
+  std::unique_ptr<int32_t[]> head_;      // chains: latest position per hash
+  std::unique_ptr<int32_t[]> rowTable_;  // rows: latest positions per hash, a ring each
+  std::unique_ptr<uint8_t[]> rowNewest_; // rows: index of the newest entry of each ring
   std::unique_ptr<int32_t[]> head3_;     // latest position per 3-byte hash
   std::unique_ptr<int32_t[]> pairHead_;  // latest position per byte pair
   int32_t end_ = 0;

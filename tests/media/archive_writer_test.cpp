@@ -362,6 +362,11 @@ TEST(ArchiveWriter, WavByteChannels) {
   EXPECT_EQ(rar20::WavByteChannels(text.data(), text.size()), 0);
   Bytes cut = Wav(1, 8, 10, 1);
   EXPECT_EQ(rar20::WavByteChannels(cut.data(), 30), 0);
+  // A WAV file followed by much other data is not sampled sound as a whole.
+  Bytes joined = Wav(1, 16, 1000, 1);
+  Bytes more = Text(10000, 1);
+  joined.insert(joined.end(), more.begin(), more.end());
+  EXPECT_EQ(rar20::WavByteChannels(joined.data(), joined.size()), 0);
 }
 
 // [SECTION] Layout

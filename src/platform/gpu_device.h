@@ -282,7 +282,6 @@ class GpuDevice {
   void UploadUniforms();
   void SetupVertexInput(const uint8_t* userVertices, uint32_t userStride);
   bool PrepareDraw();
-  void MakeCurrent();
   friend class GpuTexture;
   friend class GpuSurface;
   friend class GpuVertexBuffer;

@@ -1359,8 +1359,6 @@ GpuResult GpuDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, ui
 
 // [SECTION] Resources
 
-void GpuDevice::MakeCurrent() {}
-
 GpuResult GpuDevice::CreateVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, GpuVertexBuffer** out) {
   if (out == nullptr || size == 0) return kGpuInvalidCall;
   auto* b = new GpuVertexBuffer(this);
@@ -1748,15 +1746,15 @@ GpuResult GpuDevice::GetBackBuffer(GpuSurface** out) {
   return kGpuOk;
 }
 
-static void AttachSurface(GLenum fboTarget, GpuSurface* surface, GLuint renderbuffer, GpuTexture* texture, uint32_t level,
-                          uint32_t face) {
+// Attaches a colour surface (a texture level or a renderbuffer) to the bound
+// read or draw framebuffer.
+static void AttachSurface(GLenum fboTarget, GLuint renderbuffer, GpuTexture* texture, uint32_t level, uint32_t face) {
   if (texture != nullptr) {
     GLenum target = texture->Kind() == GpuResourceKind::kCubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glFramebufferTexture2D(fboTarget, GL_COLOR_ATTACHMENT0, target, texture->GlName(), level);
   } else {
     glFramebufferRenderbuffer(fboTarget, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
   }
-  (void)surface;
 }
 
 GpuResult GpuDevice::StretchRect(GpuSurface* source, const GpuRect* sourceRect, GpuSurface* dest, const GpuRect* destRect,
@@ -1771,7 +1769,7 @@ GpuResult GpuDevice::StretchRect(GpuSurface* source, const GpuRect* sourceRect, 
   bool scaled = sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top;
   GLuint tempBuffer = 0, tempFbo = 0;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-  AttachSurface(GL_READ_FRAMEBUFFER, source, source->renderbuffer_, source->texture_, source->level_, source->face_);
+  AttachSurface(GL_READ_FRAMEBUFFER, source->renderbuffer_, source->texture_, source->level_, source->face_);
   if (source->samples_ > 1 && scaled) {
     // A multisampled image is resolved at its own size before scaling.
     glGenRenderbuffers(1, &tempBuffer);
@@ -1785,7 +1783,7 @@ GpuResult GpuDevice::StretchRect(GpuSurface* source, const GpuRect* sourceRect, 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, tempFbo);
   }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.presentFbo);
-  AttachSurface(GL_DRAW_FRAMEBUFFER, dest, dest->renderbuffer_, dest->texture_, dest->level_, dest->face_);
+  AttachSurface(GL_DRAW_FRAMEBUFFER, dest->renderbuffer_, dest->texture_, dest->level_, dest->face_);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
@@ -1806,7 +1804,7 @@ GpuResult GpuDevice::ReadSurface(GpuSurface* surface, std::vector<uint32_t>& pix
     StretchRect(surface, nullptr, plain, nullptr, kFilterPoint);
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.readFbo);
-  AttachSurface(GL_READ_FRAMEBUFFER, plain, plain->renderbuffer_, plain->texture_, plain->level_, plain->face_);
+  AttachSurface(GL_READ_FRAMEBUFFER, plain->renderbuffer_, plain->texture_, plain->level_, plain->face_);
   pixels.resize(static_cast<size_t>(surface->width_) * surface->height_);
   glReadPixels(0, 0, surface->width_, surface->height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
   if (plain != surface) plain->Release();

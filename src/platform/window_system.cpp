@@ -464,14 +464,15 @@ void PaintWindowPixels(WindowHandle window, const uint32_t* pixels, int width, i
 // [SECTION] X11 helpers: desktop capture, and windows for tests
 
 namespace {
-Display* TestDisplay() {
+// A connection of our own for capture and the test helpers, opened on first use.
+Display* HelperDisplay() {
   static Display* display = XOpenDisplay(nullptr);
   return display;
 }
 }  // namespace
 
 uint64_t CreateForeignX11Window(int width, int height) {
-  Display* d = TestDisplay();
+  Display* d = HelperDisplay();
   if (d == nullptr) return 0;
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, width, height, 0, 0,
                                  WhitePixel(d, DefaultScreen(d)));
@@ -481,20 +482,20 @@ uint64_t CreateForeignX11Window(int width, int height) {
 }
 
 void DestroyForeignX11Window(uint64_t id) {
-  Display* d = TestDisplay();
+  Display* d = HelperDisplay();
   if (d == nullptr || id == 0) return;
   XDestroyWindow(d, static_cast<Window>(id));
   XSync(d, False);
 }
 
 bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
-  Display* d = TestDisplay();
+  Display* d = HelperDisplay();
   if (d == nullptr) return false;
   return CaptureX11Window(DefaultRootWindow(d), pixels, width, height);
 }
 
 bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height) {
-  Display* d = TestDisplay();
+  Display* d = HelperDisplay();
   if (d == nullptr || id == 0) return false;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(d, static_cast<Window>(id), &attributes) == 0) return false;
@@ -512,7 +513,7 @@ bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, in
 }
 
 uint64_t FindX11WindowByName(const char* name) {
-  Display* d = TestDisplay();
+  Display* d = HelperDisplay();
   if (d == nullptr) return 0;
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -533,7 +534,7 @@ namespace {
 
 template <typename Fill>
 bool SendX11Event(uint64_t window, long mask, Fill fill) {
-  Display* d = TestDisplay();
+  Display* d = HelperDisplay();
   if (d == nullptr || window == 0) return false;
   XEvent e;
   std::memset(&e, 0, sizeof(e));

@@ -50,12 +50,6 @@ uint32_t FloatBits(float f) {
   return u;
 }
 
-float BitsFloat(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
-
 }  // namespace
 
 // [SECTION] Loading
@@ -209,26 +203,31 @@ const std::vector<uint32_t>* EffectCache::Values(const EffectRef& ref, const cha
   return p >= 0 ? &e.values[p] : nullptr;
 }
 
-void EffectCache::Store(const EffectRef& ref, const char* name, const uint32_t* words, size_t count, bool floats) {
+void EffectCache::Store(const EffectRef& ref, const char* name, const void* source, size_t count, SourceKind from) {
   EffectEntry* e = Valid(ref);
-  if (e == nullptr || name == nullptr || count == 0) return;
+  if (e == nullptr || name == nullptr || source == nullptr || count == 0) return;
   int p = e->source.FindParameter(name);
   if (p < 0) return;
   EffectParamKind kind = e->source.parameters[p].kind;
-  bool targetFloats = kind != EffectParamKind::kInt && kind != EffectParamKind::kBool;
+  bool toFloat = kind != EffectParamKind::kInt && kind != EffectParamKind::kBool;
   std::vector<uint32_t>& values = e->values[p];
   size_t n = std::min(count, values.size());
+  // Element by element from the caller's own array: no allocation per draw.
   for (size_t i = 0; i < n; ++i) {
-    uint32_t w = words[i];
-    if (floats && !targetFloats) {
-      float f = BitsFloat(w);
-      w = kind == EffectParamKind::kBool ? uint32_t(f != 0.f) : uint32_t(int32_t(f));
-    } else if (!floats && targetFloats) {
-      w = FloatBits(float(int32_t(w)));
-    } else if (kind == EffectParamKind::kBool) {
-      w = w != 0;
+    float f = 0.f;
+    int32_t v = 0;
+    if (from == SourceKind::kFloat) {
+      f = static_cast<const float*>(source)[i];
+      v = kind == EffectParamKind::kBool ? int32_t(f != 0.f) : int32_t(f);
+    } else if (from == SourceKind::kInt) {
+      v = static_cast<const int*>(source)[i];
+      f = float(v);
+    } else {
+      v = static_cast<const bool*>(source)[i] ? 1 : 0;
+      f = float(v);
     }
-    values[i] = w;
+    if (kind == EffectParamKind::kBool) v = v != 0;
+    values[i] = toFloat ? FloatBits(f) : uint32_t(v);
   }
   e->dirty = true;
 }
@@ -236,10 +235,7 @@ void EffectCache::Store(const EffectRef& ref, const char* name, const uint32_t* 
 void EffectCache::SetFloat(const EffectRef& ref, const char* name, float value) { SetFloatArray(ref, name, &value, 1); }
 
 void EffectCache::SetFloatArray(const EffectRef& ref, const char* name, const float* values, int count) {
-  if (values == nullptr || count <= 0) return;
-  std::vector<uint32_t> words(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) words[i] = FloatBits(values[i]);
-  Store(ref, name, words.data(), words.size(), true);
+  if (count > 0) Store(ref, name, values, size_t(count), SourceKind::kFloat);
 }
 
 void EffectCache::SetVector(const EffectRef& ref, const char* name, const float vector[4]) {
@@ -261,16 +257,11 @@ void EffectCache::SetMatrixArray(const EffectRef& ref, const char* name, const f
 void EffectCache::SetInt(const EffectRef& ref, const char* name, int value) { SetIntArray(ref, name, &value, 1); }
 
 void EffectCache::SetIntArray(const EffectRef& ref, const char* name, const int* values, int count) {
-  if (values == nullptr || count <= 0) return;
-  std::vector<uint32_t> words(values, values + count);
-  Store(ref, name, words.data(), words.size(), false);
+  if (count > 0) Store(ref, name, values, size_t(count), SourceKind::kInt);
 }
 
 void EffectCache::SetBool(const EffectRef& ref, const char* name, bool value) { SetBoolArray(ref, name, &value, 1); }
 
 void EffectCache::SetBoolArray(const EffectRef& ref, const char* name, const bool* values, int count) {
-  if (values == nullptr || count <= 0) return;
-  std::vector<uint32_t> words(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) words[i] = values[i] ? 1 : 0;
-  Store(ref, name, words.data(), words.size(), false);
+  if (count > 0) Store(ref, name, values, size_t(count), SourceKind::kBool);
 }

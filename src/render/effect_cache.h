@@ -86,9 +86,10 @@ class EffectCache {
 
  private:
   EffectEntry* Valid(const EffectRef& ref);
-  // Writes words into the parameter (as many as it holds); floats says
-  // whether the words are float bits or integers.
-  void Store(const EffectRef& ref, const char* name, const uint32_t* words, size_t count, bool floats);
+  // Writes count elements of the caller's array into the parameter (as many
+  // as it holds), converted to the parameter's kind.
+  enum class SourceKind { kFloat, kInt, kBool };
+  void Store(const EffectRef& ref, const char* name, const void* source, size_t count, SourceKind from);
 
   RenderDevice& device_;
   std::vector<EffectEntry> entries_;

@@ -77,12 +77,12 @@ void EncodeSlice(const uint8_t* rgba, uint32_t w, uint32_t h, uint32_t format, s
         }
         uint8_t encoded[16] = {};
         if (format == kDdsDxt5) {
-          stb_compress_dxt_block(encoded, block, 1, STB_DXT_HIGHQUAL);
+          stb_compress_dxt_block(encoded, block, 1, STB_DXT_NORMAL);
         } else if (format == kDdsDxt1) {
-          stb_compress_dxt_block(encoded, block, 0, STB_DXT_HIGHQUAL);
+          stb_compress_dxt_block(encoded, block, 0, STB_DXT_NORMAL);
         } else {  // DXT3: explicit 4-bit alpha, then a colour block
           for (int i = 0; i < 16; ++i) encoded[i / 2] |= uint8_t((block[i * 4 + 3] * 15 + 127) / 255 << ((i & 1) * 4));
-          stb_compress_dxt_block(encoded + 8, block, 0, STB_DXT_HIGHQUAL);
+          stb_compress_dxt_block(encoded + 8, block, 0, STB_DXT_NORMAL);
         }
         out.insert(out.end(), encoded, encoded + blockBytes);
       }

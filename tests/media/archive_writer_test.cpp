@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -118,38 +119,48 @@ struct Member {
 
 using Input = std::vector<Member>;
 
-std::map<std::string, Input> MakeInputs() {
-  std::map<std::string, Input> in;
-  in["empty"] = {{"empty.bin", {}}};
-  in["one byte"] = {{"one.bin", {0x42}}};
-  in["zeros"] = {{"zeros.bin", Bytes(300000, 0)}};
-  in["text"] = {{"Data/Scene.xml", Text(200000, 1)}};
-  in["random"] = {{"random.bin", RandomBytes(150000, 2)}};
-  in["window wrap"] = {{"wrap.bin", WindowWrapping()}};
-  Input many = {{"Data/", {}}, {"Data/cfg/", {}}, {"Data/empty/", {}}};
-  for (int i = 0; i < 120; i++) {
-    std::string name = "Data/cfg/file" + std::to_string(i) + (i % 3 ? ".txt" : ".bin");
-    many.push_back({name, i % 7 == 3 ? RandomBytes(size_t(i) * 13, uint32_t(i)) : Text(size_t(i) * 97 % 3000, uint32_t(i))});
+const char* const kInputs[] = {"empty", "one byte", "zeros", "text", "random", "window wrap",
+                               "many small files", "wav 8-bit mono", "wav 8-bit stereo",
+                               "wav 16-bit mono", "wav 16-bit stereo", "mixed"};
+
+Input MakeInput(const std::string& label) {
+  if (label == "empty") return {{"empty.bin", {}}};
+  if (label == "one byte") return {{"one.bin", {0x42}}};
+  if (label == "zeros") return {{"zeros.bin", Bytes(300000, 0)}};
+  if (label == "text") return {{"Data/Scene.xml", Text(200000, 1)}};
+  if (label == "random") return {{"random.bin", RandomBytes(150000, 2)}};
+  if (label == "window wrap") return {{"wrap.bin", WindowWrapping()}};
+  if (label == "many small files") {
+    Input many = {{"Data/", {}}, {"Data/cfg/", {}}, {"Data/empty/", {}}};
+    for (int i = 0; i < 120; i++) {
+      std::string name = "Data/cfg/file" + std::to_string(i) + (i % 3 ? ".txt" : ".bin");
+      many.push_back({name, i % 7 == 3 ? RandomBytes(size_t(i) * 13, uint32_t(i)) : Text(size_t(i) * 97 % 3000, uint32_t(i))});
+    }
+    return many;
   }
-  in["many small files"] = many;
-  in["wav 8-bit mono"] = {{"Data/Sound/m8.wav", Wav(1, 8, 40000, 3)}};
-  in["wav 8-bit stereo"] = {{"Data/Sound/s8.wav", Wav(2, 8, 30000, 4)}};
-  in["wav 16-bit mono"] = {{"Data/Sound/m16.wav", Wav(1, 16, 30000, 5)}};
-  in["wav 16-bit stereo"] = {{"Data/Sound/s16.wav", Wav(2, 16, 25000, 6)}};
-  in["mixed"] = {{"Data/", {}},
-                 {"Data/a.txt", Text(50000, 11)},
-                 {"Data/b.wav", Wav(2, 16, 20000, 12)},
-                 {"Data/c.bin", RandomBytes(20000, 13)},
-                 {"Data/d.txt", Text(40000, 11)},
-                 {"Data/e.bin", {}},
-                 {"Data/f.txt", Text(30000, 14)}};
-  return in;
+  if (label == "wav 8-bit mono") return {{"Data/Sound/m8.wav", Wav(1, 8, 40000, 3)}};
+  if (label == "wav 8-bit stereo") return {{"Data/Sound/s8.wav", Wav(2, 8, 30000, 4)}};
+  if (label == "wav 16-bit mono") return {{"Data/Sound/m16.wav", Wav(1, 16, 30000, 5)}};
+  if (label == "wav 16-bit stereo") return {{"Data/Sound/s16.wav", Wav(2, 16, 25000, 6)}};
+  if (label == "mixed") {
+    return {{"Data/", {}},
+            {"Data/a.txt", Text(50000, 11)},
+            {"Data/b.wav", Wav(2, 16, 20000, 12)},
+            {"Data/c.bin", RandomBytes(20000, 13)},
+            {"Data/d.txt", Text(40000, 11)},
+            {"Data/e.bin", {}},
+            {"Data/f.txt", Text(30000, 14)}};
+  }
+  ADD_FAILURE() << "no input " << label;
+  return {};
 }
 
-// Built once: the 3 MiB input takes a moment.
-const std::map<std::string, Input>& Inputs() {
-  static const std::map<std::string, Input> inputs = MakeInputs();
-  return inputs;
+// Built once per label and process: the 3 MiB input takes a moment.
+const Input& Inputs(const std::string& label) {
+  static std::map<std::string, Input> inputs;
+  auto it = inputs.find(label);
+  if (it == inputs.end()) it = inputs.emplace(label, MakeInput(label)).first;
+  return it->second;
 }
 
 // [SECTION] Helpers
@@ -298,30 +309,39 @@ struct Config {
 
 const Config kConfigs[] = {{0, false}, {1, false}, {3, false}, {5, false}, {3, true}, {5, true}};
 
-TEST(ArchiveWriter, RoundTripsEveryInputAtEveryLevel) {
-  for (const auto& [label, input] : Inputs()) {
-    for (Config config : kConfigs) {
-      SCOPED_TRACE(label + " level " + std::to_string(config.level) + (config.solid ? " solid" : ""));
-      Bytes archive = Build(input, {config.level, config.solid, 3});
-      ExpectRoundTrip(archive, input);
-    }
+// One instance per input, so that the runs spread over the test jobs.
+class WriterInput : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WriterInput, RoundTripsAtEveryLevel) {
+  const Input& input = Inputs(GetParam());
+  for (Config config : kConfigs) {
+    SCOPED_TRACE("level " + std::to_string(config.level) + (config.solid ? " solid" : ""));
+    Bytes archive = Build(input, {config.level, config.solid, 3});
+    ExpectRoundTrip(archive, input);
   }
 }
 
-TEST(ArchiveWriter, UnarAgreesOnEveryInput) {
+TEST_P(WriterInput, UnarAgrees) {
   if (!HaveUnar()) GTEST_SKIP() << "unar is not installed (Debian package unar)";
-  for (const auto& [label, input] : Inputs()) {
-    for (Config config : {Config{3, false}, Config{5, true}, Config{1, true}}) {
-      std::string what = label + " level " + std::to_string(config.level) + (config.solid ? " solid" : "");
-      ExpectUnarAgrees(Build(input, {config.level, config.solid, 3}), input, what);
-    }
+  const Input& input = Inputs(GetParam());
+  for (Config config : {Config{3, false}, Config{5, true}, Config{1, true}}) {
+    std::string what = std::string(GetParam()) + " level " + std::to_string(config.level) + (config.solid ? " solid" : "");
+    ExpectUnarAgrees(Build(input, {config.level, config.solid, 3}), input, what);
   }
 }
+
+std::string TestName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name;
+  for (const char* c = info.param; *c; c++) name += std::isalnum((unsigned char)*c) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WriterInput, ::testing::ValuesIn(kInputs), TestName);
 
 TEST(ArchiveWriter, CompressesWhatIsCompressible) {
   auto packed = [&](const std::string& label, int level) {
     std::vector<MemberReport> reports;
-    Build(Inputs().at(label), {level, false, 3}, &reports);
+    Build(Inputs(label), {level, false, 3}, &reports);
     return reports.back();
   };
   EXPECT_LT(packed("zeros", 3).packedSize, 1000u);
@@ -342,12 +362,12 @@ TEST(ArchiveWriter, WavMembersUseTheAudioMode) {
   for (const char* label : {"wav 8-bit mono", "wav 8-bit stereo", "wav 16-bit mono", "wav 16-bit stereo"}) {
     SCOPED_TRACE(label);
     std::vector<MemberReport> reports;
-    Build(Inputs().at(label), {3, false, 3}, &reports);
+    Build(Inputs(label), {3, false, 3}, &reports);
     EXPECT_TRUE(reports.back().audio);
     EXPECT_LT(reports.back().packedSize, reports.back().unpackedSize * 3 / 4);
   }
   std::vector<MemberReport> reports;
-  Build(Inputs().at("text"), {3, false, 3}, &reports);
+  Build(Inputs("text"), {3, false, 3}, &reports);
   EXPECT_FALSE(reports.back().audio);
 }
 

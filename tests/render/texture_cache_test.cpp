@@ -258,6 +258,40 @@ TEST_F(TextureCacheTest, RenderTargetsShareAndAreDrawnAndSaved) {
   EXPECT_FALSE(cache_->Save(depth.index, file.c_str()));  // a depth surface has no picture
 }
 
+TEST_F(TextureCacheTest, FillLockAndCopyReachTheTextures) {
+  TextureRef source = cache_->CreateRenderTarget(16, 16, 0, kFmtA8R8G8B8, false);
+  TextureRef dest = cache_->CreateRenderTarget(16, 16, 3, kFmtA8R8G8B8, false);
+  ASSERT_TRUE(cache_->IsLoaded(source.index) && cache_->IsLoaded(dest.index));
+  // Fill: red on the left half, blue on the right (A, R, G, B out).
+  cache_->Fill(source.index,
+               [](float out[4], const float coord[2], const float*, void*) {
+                 out[0] = 1;
+                 out[1] = coord[0] < 0.5f ? 1.f : 0.f;
+                 out[3] = coord[0] < 0.5f ? 0.f : 1.f;
+               },
+               nullptr);
+  int pitch = 0;
+  void* bits = nullptr;
+  ASSERT_TRUE(cache_->Lock(source.index, 0, pitch, bits));
+  auto* row = static_cast<uint32_t*>(bits);
+  EXPECT_EQ(row[0], 0xFFFF0000u);
+  EXPECT_EQ(row[15], 0xFF0000FFu);
+  cache_->Unlock(source.index, 0);
+  EXPECT_FALSE(cache_->Lock(77, 0, pitch, bits));
+
+  cache_->Copy(source.index, dest.index);
+  std::string file = dir_ + "copy.dds";
+  ASSERT_TRUE(cache_->Save(dest.index, file.c_str()));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  DdsImage image;
+  ASSERT_EQ(ReadDds(bytes.data(), bytes.size(), image), DdsError::kNone);
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(DdsSurfaceToRgba(image, 0, 0, rgba));
+  EXPECT_EQ(rgba[0], 255);                // red at the left
+  EXPECT_EQ(rgba[(8 * 16 + 15) * 4 + 2], 255);  // blue at the right
+}
+
 TEST_F(TextureCacheTest, TheDesktopIsAPictureEvenWithoutADisplay) {
   TextureRef screen = cache_->LoadDesktop();
   TextureRef again = cache_->LoadDesktop();

@@ -403,7 +403,8 @@ class Encoder::Impl {
  private:
   // [SECTION] History feeding
 
-  // Makes the member's bytes up to p + kLookahead available (or all of them).
+  // Makes the member's bytes up to p + kLookahead available (or all of them);
+  // a slide moves p down with the data.
   void Refill(const uint8_t* data, size_t size, size_t& fed, int32_t& p) {
     while (fed < size && int64_t(p) + kLookahead > finder_.End()) {
       size_t chunk = (fed == 0 && size <= kWindowSize) ? size : std::min(size - fed, kChunk);
@@ -445,7 +446,6 @@ class Encoder::Impl {
       repeatCost_[s] = (lz && l ? std::min(l, 6) : 4) * 16 + kLengthBits[s] * 16;
     }
     literalCost_ = literalWeight ? int(literalBits * 16 / literalWeight) : 8 * 16;
-    for (int s = 0; s < 28; s++) lengthExtra_[s] = kLengthBits[s] * 16;
   }
 
   int MatchCost(const Candidate& c) const {
@@ -462,7 +462,7 @@ class Encoder::Impl {
       case Kind::Long: {
         int v = c.length - 3 - LongAdjust(c.distance);
         int lc = kLookup.length[v];
-        return mainCost_[kSymLongMatch + lc] + lengthExtra_[lc] + distanceCost_[DistanceCode(c.distance - 1)];
+        return mainCost_[kSymLongMatch + lc] + kLengthBits[lc] * 16 + distanceCost_[DistanceCode(c.distance - 1)];
       }
       default: return 0;
     }
@@ -530,6 +530,7 @@ class Encoder::Impl {
       if (cur.savings > 0 && cur.length < settings_.lazyLength) {
         // Lazy evaluation: a better match one byte later wins over this one.
         while (remaining > 1) {
+          Refill(data, size, fed, p);  // p moved on: keep p + 1 + kMaxMatch in the buffer
           finder_.InsertUpTo(p + 1);
           int nextLimit = int(std::min<int64_t>(remaining - 1, kMaxMatch));
           Candidate next = FindBest(p + 1, nextLimit, cur.length);
@@ -592,9 +593,9 @@ class Encoder::Impl {
 
     if (state_.haveTables) {
       if (state_.audioMode) {
-        PutSymbol(bits, state_.currentChannel * kAudioCodes, kAudioCodes, kSymAudioTableChange);
+        PutSymbol(bits, state_.currentChannel * kAudioCodes, kSymAudioTableChange);
       } else {
-        PutSymbol(bits, 0, kLiteralCodes, kSymTableChange);
+        PutSymbol(bits, 0, kSymTableChange);
       }
     }
     bits.Put(uint32_t(audio) << 1 | uint32_t(chosen.keep), 2);
@@ -632,7 +633,7 @@ class Encoder::Impl {
     }
   }
 
-  void PutSymbol(BitWriter& bits, int tableStart, int /*tableSize*/, int symbol) {
+  void PutSymbol(BitWriter& bits, int tableStart, int symbol) {
     bits.PutCode(codes_[tableStart + symbol], state_.lengths[tableStart + symbol]);
   }
 
@@ -752,7 +753,6 @@ class Encoder::Impl {
   int mainCost_[kLiteralCodes] = {};
   int distanceCost_[kDistanceCodes] = {};
   int repeatCost_[kRepeatCodes] = {};
-  int lengthExtra_[28] = {};
   int literalCost_ = 8 * 16;
   TablePlan plan_, planAlt_;
 };

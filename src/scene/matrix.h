@@ -1,12 +1,13 @@
-// 4x4 float matrices as the scene stores them: row-major, row vectors,
-// translation in the fourth row. Only what the scene core needs.
+// The scene's matrices are the program's one 4x4 type (render/device_math.h,
+// a plain struct: row-major, row vectors, translation in the fourth row), so
+// nodes hand them to the device as they are. The product is repeated here
+// inline so that the scene core needs no device library to link.
 #pragma once
 
-struct Matrix4 {
-  float m[4][4];
-};
+#include "render/device_math.h"  // Float4x4, kIdentity4x4
 
-constexpr Matrix4 kIdentityMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+using Matrix4 = Float4x4;
+constexpr Matrix4 kIdentityMatrix = kIdentity4x4;
 
 // a x b: with row vectors, the transform a followed by b.
 inline Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {

@@ -39,6 +39,9 @@ class SceneNode {
  public:
   SceneNode() = default;
   virtual ~SceneNode();  // frees the modifiers still attached (Release is the owner's job)
+  // Copying exists for cloning only: the clone then gets its own modifiers.
+  SceneNode(const SceneNode&) = default;
+  SceneNode& operator=(const SceneNode&) = default;
 
   // [SECTION] Operations, in their fixed slot order.
   virtual void SetSelected(bool value) { selected = value; }

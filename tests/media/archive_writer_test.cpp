@@ -70,6 +70,26 @@ Bytes WindowWrapping() {
   return b;
 }
 
+// 2.5 MiB made the way an LZ decoder makes data: runs of a small alphabet and
+// copies from random distances up to beyond the window, so that every match
+// kind, slides of the history and lazy evaluation at chunk ends all occur.
+Bytes LzStructured(uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b;
+  const size_t size = 5 * 512 * 1024;
+  while (b.size() < size) {
+    if (b.size() < 1000 || rng() % 3 == 0) {
+      for (uint32_t n = 1 + rng() % 20; n > 0; n--) b.push_back(uint8_t('a' + rng() % 6));
+    } else {
+      size_t d = 1 + (rng() % 4 == 0 ? rng() % 1200000 : rng() % 300);
+      d = std::min(d, b.size());
+      for (uint32_t n = 2 + rng() % 300; n > 0; n--) b.push_back(b[b.size() - d]);
+    }
+  }
+  b.resize(size);
+  return b;
+}
+
 void Put16(Bytes& b, uint32_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
@@ -119,7 +139,7 @@ struct Member {
 
 using Input = std::vector<Member>;
 
-const char* const kInputs[] = {"empty", "one byte", "zeros", "text", "random", "window wrap",
+const char* const kInputs[] = {"empty", "one byte", "zeros", "text", "random", "window wrap", "lz structured",
                                "many small files", "wav 8-bit mono", "wav 8-bit stereo",
                                "wav 16-bit mono", "wav 16-bit stereo", "mixed"};
 
@@ -130,6 +150,7 @@ Input MakeInput(const std::string& label) {
   if (label == "text") return {{"Data/Scene.xml", Text(200000, 1)}};
   if (label == "random") return {{"random.bin", RandomBytes(150000, 2)}};
   if (label == "window wrap") return {{"wrap.bin", WindowWrapping()}};
+  if (label == "lz structured") return {{"lz1.bin", LzStructured(1)}, {"lz2.bin", LzStructured(2)}};
   if (label == "many small files") {
     Input many = {{"Data/", {}}, {"Data/cfg/", {}}, {"Data/empty/", {}}};
     for (int i = 0; i < 120; i++) {

@@ -14,26 +14,40 @@ constexpr size_t kPairSize = size_t(1) << 16;
 
 MatchFinder::MatchFinder(bool rows) : rows_(rows), buffer_(new uint8_t[kBufferSize + kPad]()) {
   if (rows_) {
-    rowTable_.reset(new int32_t[kRows * kRowWidth]);
+    rowTable_.reset(new uint32_t[kRows * kRowWidth]());
     rowNewest_.reset(new uint8_t[kRows]());
-    std::fill(rowTable_.get(), rowTable_.get() + kRows * kRowWidth, kNil);
   } else {
     prev_.reset(new int32_t[kBufferSize]);
     head_.reset(new int32_t[kHashSize]);
   }
-  head3_.reset(new int32_t[kHash3Size]);
-  pairHead_.reset(new int32_t[kPairSize]);
+  head3_.reset(new uint32_t[kHash3Size]());
+  pairHead_.reset(new uint32_t[kPairSize]());
   Reset();
 }
 
+void MatchFinder::AdvanceBase(uint32_t distance) {
+  constexpr uint32_t kLimit = 0xC0000000u;
+  if (base_ + uint64_t(distance) < kLimit) {
+    base_ += distance;
+    return;
+  }
+  // Restamp: entries still in the history keep their positions, the others
+  // become 0 (never valid).
+  uint32_t oldBase = base_;
+  base_ = 1;
+  auto restamp = [&](uint32_t& v) {
+    uint64_t q = uint64_t(v - oldBase);
+    v = v >= oldBase && q >= distance && q - distance < kBufferSize ? uint32_t(q - distance) + base_ : 0;
+  };
+  if (rows_) std::for_each(rowTable_.get(), rowTable_.get() + kRows * kRowWidth, restamp);
+  std::for_each(head3_.get(), head3_.get() + kHash3Size, restamp);
+  std::for_each(pairHead_.get(), pairHead_.get() + kPairSize, restamp);
+}
+
 void MatchFinder::Reset() {
-  // Row entries are left as they are: every candidate is checked against the
-  // data, and one at or beyond the current position is skipped, so entries of
-  // an earlier member cost a comparison at most. Clearing 4 MiB per member
-  // would cost more for packs of many small files.
+  // Stamped entries of the old history all fall below the new base.
+  AdvanceBase(uint32_t(end_) + 1);
   if (!rows_) std::fill(head_.get(), head_.get() + kHashSize, kNil);
-  std::fill(head3_.get(), head3_.get() + kHash3Size, kNil);
-  std::fill(pairHead_.get(), pairHead_.get() + kPairSize, kNil);
   end_ = inserted_ = 0;
 }
 
@@ -42,16 +56,13 @@ void MatchFinder::Slide(int32_t shift) {
   shift = std::min(shift, end_);
   size_t keep = size_t(end_ - shift);
   std::memmove(buffer_.get(), buffer_.get() + shift, keep);
-  auto move = [shift](int32_t& v) { v = v >= shift ? v - shift : kNil; };
-  if (rows_) {
-    std::for_each(rowTable_.get(), rowTable_.get() + kRows * kRowWidth, move);
-  } else {
+  if (!rows_) {
+    auto move = [shift](int32_t& v) { v = v >= shift ? v - shift : kNil; };
     std::memmove(prev_.get(), prev_.get() + shift, keep * sizeof(int32_t));
     std::for_each(prev_.get(), prev_.get() + keep, move);
     std::for_each(head_.get(), head_.get() + kHashSize, move);
   }
-  std::for_each(head3_.get(), head3_.get() + kHash3Size, move);
-  std::for_each(pairHead_.get(), pairHead_.get() + kPairSize, move);
+  AdvanceBase(uint32_t(shift));
   end_ -= shift;
   inserted_ = std::max(inserted_ - shift, 0);
 }
@@ -114,15 +125,15 @@ int MatchFinder::RowMatch(int32_t p, int limit, int maxCandidates, int niceLengt
                           int& bestLength) const {
   const uint8_t* cur = buffer_.get() + p;
   uint32_t h = Hash(p) >> (kHashBits - kRowBits);
-  const int32_t* row = rowTable_.get() + size_t(h) * kRowWidth;
+  const uint32_t* row = rowTable_.get() + size_t(h) * kRowWidth;
   const int newest = rowNewest_[h];
   int n = std::min(maxCandidates, kRowWidth);
   // All candidates are known at once: their bytes are fetched together.
   int32_t candidates[kRowWidth];
   int count = 0;
   for (int k = 0; k < n; k++) {
-    int32_t c = row[(newest + k) & (kRowWidth - 1)];
-    if (c == kNil || c >= p || uint32_t(p - c) > maxDistance) continue;
+    int32_t c = Unstamp(row[(newest + k) & (kRowWidth - 1)], p);
+    if (c == kNil || uint32_t(p - c) > maxDistance) continue;
     __builtin_prefetch(buffer_.get() + c + bestLength - 3);
     candidates[count++] = c;
   }
@@ -157,8 +168,8 @@ int MatchFinder::LongestMatch(int32_t p, int limit, int maxChain, int niceLength
   // Three bytes only pay below distance 0x2000 (beyond it the decoder makes
   // the shortest long match 4 bytes).
   if (bestDistance == 0 && atLeast < 3) {
-    int32_t q = head3_[Hash3(p)];
-    if (q != kNil && q < p && p - q < 0x2000 && uint32_t(p - q) <= maxDistance) {
+    int32_t q = Unstamp(head3_[Hash3(p)], p);
+    if (q != kNil && p - q < 0x2000 && uint32_t(p - q) <= maxDistance) {
       int length = MatchLength(buffer_.get() + p, buffer_.get() + q, limit);
       if (length >= 3) {
         distance = uint32_t(p - q);

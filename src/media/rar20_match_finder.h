@@ -3,7 +3,10 @@
 // which reach any number of candidates one link at a time, or rows of the 16
 // latest positions per hash, read in one go, for the faster levels), and
 // tables of the latest position of every 3-byte hash and every byte pair for
-// short matches. Used by rar20_encoder.
+// short matches. Rows and the short-match tables hold stamped positions
+// (position + base of the current history), so that emptying or sliding the
+// history makes their old entries invalid without touching them. Used by
+// rar20_encoder.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +62,8 @@ class MatchFinder {
 
   // Distance to the latest earlier occurrence of the byte pair at p, 0 if none.
   uint32_t PairDistance(int32_t p) const {
-    int32_t q = pairHead_[PairKey(p)];
-    if (q == kNil || q >= p || buffer_[q] != buffer_[p] || buffer_[q + 1] != buffer_[p + 1]) return 0;
+    int32_t q = Unstamp(pairHead_[PairKey(p)], p);
+    if (q == kNil || buffer_[q] != buffer_[p] || buffer_[q + 1] != buffer_[p + 1]) return 0;
     return uint32_t(p - q);
   }
 
@@ -103,29 +106,41 @@ class MatchFinder {
     const uint8_t* b = buffer_.get() + p;
     return uint32_t(b[0]) << 8 | b[1];
   }
+  uint32_t Stamp(int32_t p) const { return base_ + uint32_t(p); }
+  // The position of a stamp when it lies in the history before p, else kNil.
+  int32_t Unstamp(uint32_t stamp, int32_t p) const {
+    uint32_t q = stamp - base_;
+    return q < uint32_t(p) ? int32_t(q) : kNil;
+  }
+
   void Insert(int32_t p) {
     if (rows_) {
       uint32_t h = Hash(p) >> (kHashBits - kRowBits);
       uint8_t& newest = rowNewest_[h];
       newest = uint8_t((newest - 1) & (kRowWidth - 1));
-      rowTable_[size_t(h) * kRowWidth + newest] = p;
+      rowTable_[size_t(h) * kRowWidth + newest] = Stamp(p);
     } else {
       uint32_t h = Hash(p);
       prev_[p] = head_[h];
       head_[h] = p;
     }
-    head3_[Hash3(p)] = p;
-    pairHead_[PairKey(p)] = p;
+    head3_[Hash3(p)] = Stamp(p);
+    pairHead_[PairKey(p)] = Stamp(p);
   }
+
+  // Moves the base forward by distance, restamping every entry when the
+  // stamps would run out.
+  void AdvanceBase(uint32_t distance);
 
   const bool rows_;
   std::unique_ptr<uint8_t[]> buffer_;
   std::unique_ptr<int32_t[]> prev_;      // chains: previous position with the same hash
   std::unique_ptr<int32_t[]> head_;      // chains: latest position per hash
-  std::unique_ptr<int32_t[]> rowTable_;  // rows: latest positions per hash, a ring each
-  std::unique_ptr<uint8_t[]> rowNewest_; // rows: index of the newest entry of each ring
-  std::unique_ptr<int32_t[]> head3_;     // latest position per 3-byte hash
-  std::unique_ptr<int32_t[]> pairHead_;  // latest position per byte pair
+  std::unique_ptr<uint32_t[]> rowTable_;  // rows: latest stamps per hash, a ring each
+  std::unique_ptr<uint8_t[]> rowNewest_;  // rows: index of the newest entry of each ring
+  std::unique_ptr<uint32_t[]> head3_;     // latest stamp per 3-byte hash
+  std::unique_ptr<uint32_t[]> pairHead_;  // latest stamp per byte pair
+  uint32_t base_ = 1;                     // stamp of buffer position 0; stamp 0 is never valid
   int32_t end_ = 0;
   int32_t inserted_ = 0;
 };

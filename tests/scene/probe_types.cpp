@@ -14,6 +14,12 @@ namespace {
 
 void Log(const std::string& line) { ProbeLog().push_back(line); }
 
+// "command NODE COMMAND P1 COUNT"
+void LogCommand(const char* node, const char* command, int count, const CommandParams& params) {
+  Log("command " + std::string(node) + " " + (command ? command : "(null)") + " " + params.p[0] + " " +
+      std::to_string(count));
+}
+
 class ProbeBaseProperties : public PropertySet {
  public:
   void Declare() override {
@@ -82,7 +88,7 @@ void ProbeNode::Update(float seconds, int tag) {
 }
 
 void ProbeNode::HandleCommand(const char* command, int count, const CommandParams& params) {
-  Log("command " + std::string(name) + " " + (command ? command : "(null)") + " " + params.p[0] + " " + std::to_string(count));
+  LogCommand(name, command, count, params);
   SceneNode::HandleCommand(command, count, params);
 }
 
@@ -120,12 +126,13 @@ const NodeTypeInfo& ProbeController::Type() {
 }
 
 void ProbeController::HandleCommand(const char* command, int count, const CommandParams& params) {
-  Log("command " + std::string(name) + " " + (command ? command : "(null)") + " " + params.p[0] + " " + std::to_string(count));
+  LogCommand(name, command, count, params);
   SceneNode::HandleCommand(command, count, params);
 }
 
 const GfxTypeInfo& ProbeGfx::Type() {
-  static const GfxType<ProbeGfx> type({.typeName = "ProbeGfx", .guiFile = "ProbeGfx_GUI.txt", .dialogName = "IDD_ProbeGfx"},
+  static const GfxType<ProbeGfx> type(
+      {.typeName = "ProbeGfx", .guiFile = "ProbeGfx_GUI.txt", .dialogName = "IDD_ProbeGfx"},
                                       {"Probe", "Model"});
   return type;
 }

@@ -2,26 +2,36 @@
 #include "media/rar20_match_finder.h"
 
 #include <algorithm>
+#include <new>
 
 namespace rar20 {
 
 namespace {
 constexpr size_t kHashSize = size_t(1) << 17;
-constexpr size_t kRows = size_t(1) << 16;
+constexpr size_t kRows = size_t(1) << 15;
 constexpr size_t kHash3Size = size_t(1) << 16;
 constexpr size_t kPairSize = size_t(1) << 16;
 }  // namespace
 
-MatchFinder::MatchFinder(bool rows) : rows_(rows), buffer_(new uint8_t[kBufferSize + kPad]()) {
+template <typename T>
+T* ZeroFilled(size_t count) {
+  void* p = std::calloc(count, sizeof(T));
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(p);
+}
+
+// Bytes of the buffer are only read where data was appended (the padding
+// after it included), so the buffer starts uninitialised.
+MatchFinder::MatchFinder(bool rows) : rows_(rows), buffer_(new uint8_t[kBufferSize + kPad]) {
   if (rows_) {
-    rowTable_.reset(new uint32_t[kRows * kRowWidth]());
-    rowNewest_.reset(new uint8_t[kRows]());
+    rowTable_.reset(ZeroFilled<uint32_t>(kRows * kRowWidth));
+    rowNewest_.reset(ZeroFilled<uint8_t>(kRows));
   } else {
     prev_.reset(new int32_t[kBufferSize]);
     head_.reset(new int32_t[kHashSize]);
   }
-  head3_.reset(new uint32_t[kHash3Size]());
-  pairHead_.reset(new uint32_t[kPairSize]());
+  head3_.reset(ZeroFilled<uint32_t>(kHash3Size));
+  pairHead_.reset(ZeroFilled<uint32_t>(kPairSize));
   Reset();
 }
 

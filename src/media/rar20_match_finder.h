@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -85,7 +86,7 @@ class MatchFinder {
   static constexpr int kHashBits = 17;
 
   static constexpr int kHash3Bits = 16;
-  static constexpr int kRowBits = 16;
+  static constexpr int kRowBits = 15;
 
   int ChainMatch(int32_t p, int limit, int maxChain, int niceLength, uint32_t maxDistance,
                  int& bestLength) const;
@@ -136,10 +137,15 @@ class MatchFinder {
   std::unique_ptr<uint8_t[]> buffer_;
   std::unique_ptr<int32_t[]> prev_;      // chains: previous position with the same hash
   std::unique_ptr<int32_t[]> head_;      // chains: latest position per hash
-  std::unique_ptr<uint32_t[]> rowTable_;  // rows: latest stamps per hash, a ring each
-  std::unique_ptr<uint8_t[]> rowNewest_;  // rows: index of the newest entry of each ring
-  std::unique_ptr<uint32_t[]> head3_;     // latest stamp per 3-byte hash
-  std::unique_ptr<uint32_t[]> pairHead_;  // latest stamp per byte pair
+  // Zero-filled tables come from calloc: the system hands out zero pages as
+  // they are first touched, so a small archive does not pay for 4 MiB.
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint32_t[], Free> rowTable_;  // rows: latest stamps per hash, a ring each
+  std::unique_ptr<uint8_t[], Free> rowNewest_;  // rows: index of the newest entry of each ring
+  std::unique_ptr<uint32_t[], Free> head3_;     // latest stamp per 3-byte hash
+  std::unique_ptr<uint32_t[], Free> pairHead_;  // latest stamp per byte pair
   uint32_t base_ = 1;                     // stamp of buffer position 0; stamp 0 is never valid
   int32_t end_ = 0;
   int32_t inserted_ = 0;

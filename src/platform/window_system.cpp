@@ -469,6 +469,24 @@ Display* HelperDisplay() {
   static Display* display = XOpenDisplay(nullptr);
   return display;
 }
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Windows of other clients may vanish while we look at them; Xlib's default
+// handler would end the process for that. Errors in the scope are ignored
+// (the calls report failure through their results instead).
+class IgnoreXErrors {
+ public:
+  explicit IgnoreXErrors(Display* d) : display_(d), previous_(XSetErrorHandler(IgnoreXError)) {}
+  ~IgnoreXErrors() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
 }  // namespace
 
 uint64_t CreateForeignX11Window(int width, int height) {
@@ -497,6 +515,7 @@ bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
 bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height) {
   Display* d = HelperDisplay();
   if (d == nullptr || id == 0) return false;
+  IgnoreXErrors guard(d);
   XWindowAttributes attributes;
   if (XGetWindowAttributes(d, static_cast<Window>(id), &attributes) == 0) return false;
   XImage* image = XGetImage(d, static_cast<Window>(id), 0, 0, attributes.width, attributes.height,
@@ -515,6 +534,7 @@ bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, in
 uint64_t FindX11WindowByName(const char* name) {
   Display* d = HelperDisplay();
   if (d == nullptr) return 0;
+  IgnoreXErrors guard(d);
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   uint64_t found = 0;
@@ -536,6 +556,7 @@ template <typename Fill>
 bool SendX11Event(uint64_t window, long mask, Fill fill) {
   Display* d = HelperDisplay();
   if (d == nullptr || window == 0) return false;
+  IgnoreXErrors guard(d);
   XEvent e;
   std::memset(&e, 0, sizeof(e));
   fill(d, e);

@@ -49,7 +49,7 @@ TEST_F(SaverOnX11, SecondStartExitsAtOnceWhileTheFirstRuns) {
   SaverProcess first;
   ASSERT_TRUE(first.Start({"/t"}, Env({"KETRA3D_SCREENSHOT=" + shot})));
   ASSERT_TRUE(WaitForWindowLock(20));
-  usleep(2000000);  // past start-up and a few frames
+  usleep(4000000);  // past start-up and a few frames, also on a busy machine
 
   SaverProcess second;
   ASSERT_TRUE(second.Start({"/t"}, Env({"KETRA3D_STATS=1"})));
@@ -65,7 +65,6 @@ TEST_F(SaverOnX11, SecondStartExitsAtOnceWhileTheFirstRuns) {
 }
 
 TEST_F(SaverOnX11, PreviewPaintsThePictureIntoTheGivenWindow) {
-  ASSERT_TRUE(VideoInit() || true);
   uint64_t parent = CreateForeignX11Window(320, 240);
   ASSERT_NE(parent, 0u);
   SaverProcess saver;

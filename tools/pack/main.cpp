@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,18 @@ int Embed(const std::string& saver, const std::string& archivePath, const std::s
   return 0;
 }
 
+// True when path lies below folder (both resolved; a path that does not exist
+// yet is resolved through its folder).
+bool IsInside(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::canonical(folder, ec);
+  if (ec) return false;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  auto [b, t] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return b == base.end() && t != target.end();
+}
+
 // Folders of this many bytes or more get progress reports.
 constexpr uint64_t kProgressThreshold = 8u << 20;
 
@@ -206,21 +220,7 @@ int Create(const std::vector<std::string>& args) {
   const std::string& folder = args[at + 1];
 
   // An archive written into the folder it packs would pack its own old copy.
-  std::string absoluteArchive = archivePath, absoluteFolder = folder;
-  char* resolved = realpath(folder.c_str(), nullptr);
-  if (resolved != nullptr) {
-    absoluteFolder = resolved;
-    free(resolved);
-    std::string dir = archivePath.find('/') == std::string::npos ? "." : archivePath.substr(0, archivePath.rfind('/') + 1);
-    if (dir.empty()) dir = "/";
-    if ((resolved = realpath(dir.c_str(), nullptr)) != nullptr) {
-      absoluteArchive = std::string(resolved) + "/";
-      free(resolved);
-      if (absoluteArchive.compare(0, absoluteFolder.size() + 1, absoluteFolder + "/") == 0 ||
-          absoluteArchive == absoluteFolder + "/")
-        return Fail("ARCHIVE must not be inside FOLDER");
-    }
-  }
+  if (IsInside(archivePath, folder)) return Fail("ARCHIVE must not be inside FOLDER");
 
   const bool tty = isatty(2) != 0;
   bool reporting = false;

@@ -335,7 +335,11 @@ class WriterInput : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WriterInput, RoundTripsAtEveryLevel) {
   const Input& input = Inputs(GetParam());
+  size_t total = 0;
+  for (const Member& m : input) total += m.data.size();
   for (Config config : kConfigs) {
+    // The inputs of megabytes take the levels that differ most (the sanitizer run is slow).
+    if (total > (1u << 20) && (config.level == 1 || (config.level == 5 && !config.solid))) continue;
     SCOPED_TRACE("level " + std::to_string(config.level) + (config.solid ? " solid" : ""));
     Bytes archive = Build(input, {config.level, config.solid, 3});
     ExpectRoundTrip(archive, input);

@@ -2,6 +2,19 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
+#include "scene/saver_start.h"
+#include "scene/scene.h"
+
+namespace {
+
+// The one scene of the run; it lives until the process ends.
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+}  // namespace
+
 namespace saver_hooks {
 
 void InitTextureCache(WindowHandle, uint32_t) {}
@@ -13,13 +26,16 @@ void InitSound(WindowHandle) {}
 void InitPostProcessing(const RenderDevice&) {}
 
 void LoadHudTextures() {}
-void SceneInitialise() {}
-void PlaySceneFromPack(PackView) {}
+void SceneInitialise() { TheScene().Initialise(); }
+void PlaySceneFromPack(PackView pack) { ::PlaySceneFromPack(TheScene(), pack); }
 
 void UpdateTextures(float) {}
-void SceneUpdate(float) {}
-ViewpointValues CurrentViewpoint() { return {}; }
-void SceneRender(bool) {}
+void SceneUpdate(float seconds) { TheScene().Update(seconds); }
+ViewpointValues CurrentViewpoint() {
+  const Viewpoint& v = TheScene().View();
+  return {v.xc, v.yc, v.zc, v.alpha, v.betta};
+}
+void SceneRender(bool drawEditorAids) { TheScene().Render(drawEditorAids); }
 void DrawHud(RenderDevice&, const SaverSettings&, int) {}
 
 void ReleaseTextures() {}

@@ -1,4 +1,4 @@
-// Writer of RAR archives that the archive reader (Part 2.2) and other RAR 2.0
+// Writer of RAR archives that our archive reader and other RAR 2.0
 // extractors read: marker, main header, one block per file and per folder,
 // members stored or compressed with RAR 2.0 (unpack version 20), optionally
 // solid. Builds the archive in memory; PackFolder walks a folder on disk.

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gpu_types.h"
@@ -264,6 +265,28 @@ class GpuDevice {
   // The image Present last showed, at back-buffer size with the software
   // brightness curve applied, as 0xAARRGGBB pixels, top row first.
   bool ReadPresentedFrame(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+
+  // Programs of the caller's own (effects), drawn with instead of the
+  // generated fixed-function program while one is set. The texts are GLSL
+  // 3.30 vertex and fragment programs; the vertex program's clip position is
+  // taken as the other draws take theirs (y up, depth 0..w) and turned to
+  // the device's image orientation. Handles stay valid until DeleteProgram
+  // or the device's end. On failure *log gets the driver's messages.
+  GpuResult CreateProgram(const char* vertexText, const char* fragmentText, uint32_t* out, std::string* log);
+  void DeleteProgram(uint32_t program);
+  // 0 goes back to the fixed-function pipeline.
+  GpuResult SetProgram(uint32_t program);
+  uint32_t CurrentProgram() const;
+  // -1 when the program has no active uniform of that name.
+  int32_t UniformLocation(uint32_t program, const char* name) const;
+  // Uniforms of the current program: count elements of float, vec2..vec4
+  // (components 1..4), mat4 (taken as GLSL stores them) or int/bool; a
+  // location of -1 is ignored. kGpuInvalidCall without a current program.
+  GpuResult SetUniformFloats(int32_t location, uint32_t components, uint32_t count, const float* values);
+  GpuResult SetUniformMatrices(int32_t location, uint32_t count, const float* values);
+  GpuResult SetUniformInts(int32_t location, uint32_t count, const int32_t* values);
+  // Makes a sampler uniform of the current program read texture stage stage.
+  GpuResult SetSamplerStage(int32_t location, uint32_t stage);
 
   // The largest texture edge the GL takes.
   uint32_t MaxTextureSize() const;

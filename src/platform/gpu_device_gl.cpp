@@ -5,6 +5,7 @@
 // [SECTION] Creation and present
 // [SECTION] States
 // [SECTION] Draw preparation: targets, program, samplers, uniforms, vertex input
+// [SECTION] Programs of the caller
 // [SECTION] Drawing and clearing
 // [SECTION] Resources
 // [SECTION] Render targets and copies
@@ -343,6 +344,8 @@ struct GpuDevice::State {
   std::unordered_map<FfProgramKey, FfProgram, FfProgramKeyHash> programs;
   FfProgram* program = nullptr;
   bool keyDirty = true;
+  GLuint customProgram = 0;  // the caller's program, drawn with while nonzero
+  std::vector<GLuint> customPrograms;
   uint32_t samplerDirty = 0xFF;
   std::unordered_map<uint64_t, GLuint> samplers;
   uint32_t versions[kGroupCount] = {1, 1, 1, 1, 1, 1};
@@ -604,6 +607,7 @@ GpuDevice::~GpuDevice() {
   if (s.autoDepth != nullptr) s.autoDepth->Release();
   if (s.backBuffer != nullptr) s.backBuffer->Release();
   for (auto& [key, program] : s.programs) glDeleteProgram(program.program);
+  for (GLuint program : s.customPrograms) glDeleteProgram(program);
   for (auto& [key, sampler] : s.samplers) glDeleteSamplers(1, &sampler);
   glDeleteProgram(s.presentProgram);
   GLuint textures[] = {s.presentTexture, s.gammaTexture};
@@ -653,7 +657,7 @@ GpuResult GpuDevice::Present() {
   s.framePresented = true;
 
   // Put back what the present pass changed.
-  glUseProgram(s.program != nullptr ? s.program->program : 0);
+  glUseProgram(s.customProgram != 0 ? s.customProgram : s.program != nullptr ? s.program->program : 0);
   for (int i = 0; i < 2; ++i) {
     glActiveTexture(GL_TEXTURE0 + i);
     GpuTexture* t = s.textures[i];
@@ -1210,11 +1214,110 @@ void GpuDevice::SetupVertexInput(const uint8_t* userVertices, uint32_t userStrid
 bool GpuDevice::PrepareDraw() {
   State& s = *s_;
   if (s.targetsDirty) BindTargets();
+  if (s.customProgram != 0) {
+    // The caller's program takes its values from the caller; only the
+    // stage samplers are the device's.
+    if (s.samplerDirty) BindSamplers();
+    return true;
+  }
   if (s.keyDirty) UpdateProgram();
   if (s.program == nullptr || s.program->program == 0) return false;
   if (s.samplerDirty) BindSamplers();
   UploadUniforms();
   return true;
+}
+
+// [SECTION] Programs of the caller
+
+GpuResult GpuDevice::CreateProgram(const char* vertexText, const char* fragmentText, uint32_t* out,
+                                   std::string* log) {
+  if (vertexText == nullptr || fragmentText == nullptr || out == nullptr) return kGpuInvalidCall;
+  *out = 0;
+  // The caller's main runs under another name; the real main then turns its
+  // clip position as the generated programs do (images are kept upside down
+  // in GL terms, and depth runs 0..w).
+  std::string vertex = vertexText;
+  size_t lineEnd = vertex.compare(0, 8, "#version") == 0 ? vertex.find('\n') : std::string::npos;
+  size_t insertAt = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  if (insertAt == 0 && vertex.compare(0, 8, "#version") == 0) {
+    vertex += '\n';
+    insertAt = vertex.size();
+  }
+  vertex.insert(insertAt, "#define main KetraEffectMain\n");
+  vertex += "\n#undef main\n"
+            "void main() {\n"
+            "  KetraEffectMain();\n"
+            "  gl_Position.y = -gl_Position.y;\n"
+            "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
+            "}\n";
+  GLuint program = CompileProgram(vertex, fragmentText, log);
+  if (program == 0) return kGpuFail;
+  s_->customPrograms.push_back(program);
+  *out = program;
+  return kGpuOk;
+}
+
+void GpuDevice::DeleteProgram(uint32_t program) {
+  State& s = *s_;
+  auto found = std::find(s.customPrograms.begin(), s.customPrograms.end(), program);
+  if (found == s.customPrograms.end()) return;
+  if (s.customProgram == program) SetProgram(0);
+  glDeleteProgram(program);
+  s.customPrograms.erase(found);
+}
+
+GpuResult GpuDevice::SetProgram(uint32_t program) {
+  State& s = *s_;
+  if (program != 0 && std::find(s.customPrograms.begin(), s.customPrograms.end(), program) == s.customPrograms.end())
+    return kGpuInvalidCall;
+  if (s.customProgram == program) return kGpuOk;
+  s.customProgram = program;
+  if (program != 0) {
+    glUseProgram(program);
+  } else {
+    // The next draw binds the fixed-function program again.
+    s.program = nullptr;
+    s.keyDirty = true;
+  }
+  return kGpuOk;
+}
+
+uint32_t GpuDevice::CurrentProgram() const { return s_->customProgram; }
+
+int32_t GpuDevice::UniformLocation(uint32_t program, const char* name) const {
+  if (program == 0 || name == nullptr) return -1;
+  return glGetUniformLocation(program, name);
+}
+
+GpuResult GpuDevice::SetUniformFloats(int32_t location, uint32_t components, uint32_t count, const float* values) {
+  if (s_->customProgram == 0 || components < 1 || components > 4 || values == nullptr) return kGpuInvalidCall;
+  if (location < 0 || count == 0) return kGpuOk;
+  GLsizei n = static_cast<GLsizei>(count);
+  switch (components) {
+    case 1: glUniform1fv(location, n, values); break;
+    case 2: glUniform2fv(location, n, values); break;
+    case 3: glUniform3fv(location, n, values); break;
+    default: glUniform4fv(location, n, values); break;
+  }
+  return kGpuOk;
+}
+
+GpuResult GpuDevice::SetUniformMatrices(int32_t location, uint32_t count, const float* values) {
+  if (s_->customProgram == 0 || values == nullptr) return kGpuInvalidCall;
+  if (location >= 0 && count > 0) glUniformMatrix4fv(location, static_cast<GLsizei>(count), GL_FALSE, values);
+  return kGpuOk;
+}
+
+GpuResult GpuDevice::SetUniformInts(int32_t location, uint32_t count, const int32_t* values) {
+  if (s_->customProgram == 0 || values == nullptr) return kGpuInvalidCall;
+  if (location >= 0 && count > 0) glUniform1iv(location, static_cast<GLsizei>(count), values);
+  return kGpuOk;
+}
+
+GpuResult GpuDevice::SetSamplerStage(int32_t location, uint32_t stage) {
+  if (s_->customProgram == 0 || stage >= kMaxStages) return kGpuInvalidCall;
+  if (location >= 0) glUniform1i(location, static_cast<GLint>(stage));
+  return kGpuOk;
 }
 
 // [SECTION] Drawing and clearing

@@ -79,8 +79,72 @@ bool EffectCache::AddEffect(const uint8_t* data, size_t size, const std::string&
     entry.values.push_back(std::move(words));
   }
   entry.dirty = true;
+  if (device_.HasDevice()) BuildPrograms(entry);
   entries_.push_back(std::move(entry));
   return true;
+}
+
+void EffectCache::BuildPrograms(EffectEntry& entry) {
+  const EffectSource& src = entry.source;
+  for (const EffectTechnique& technique : src.techniques) {
+    std::vector<int> passes;
+    for (const EffectPass& pass : technique.passes) {
+      // Passes that draw with the same pair share one program.
+      int found = -1;
+      for (size_t i = 0; i < entry.programs.size() && found < 0; ++i)
+        if (entry.programs[i].vertexProgram == pass.vertexProgram &&
+            entry.programs[i].fragmentProgram == pass.fragmentProgram)
+          found = int(i);
+      if (found < 0) {
+        EffectProgramBinding binding;
+        binding.vertexProgram = pass.vertexProgram;
+        binding.fragmentProgram = pass.fragmentProgram;
+        std::string log;
+        if (device_.CreateProgram(BuildProgramText(src, pass.vertexProgram), BuildProgramText(src, pass.fragmentProgram),
+                                  binding.program, log) != kGpuOk) {
+          TheLog().Write("%s%s: technique %s pass %s: %s", entry.folder, entry.fileName, technique.name.c_str(),
+                         pass.name.c_str(), log.c_str());
+          binding.program = 0;
+        }
+        if (binding.program != 0) {
+          for (const EffectParameter& p : src.parameters)
+            binding.parameterLocations.push_back(device_.UniformLocation(binding.program, p.name.c_str()));
+          // Samplers read their stage for the program's whole life.
+          device_.SetProgram(binding.program);
+          for (const EffectSampler& s : src.samplers)
+            device_.SetSamplerStage(device_.UniformLocation(binding.program, s.name.c_str()), uint32_t(s.stage));
+          device_.SetProgram(0);
+        }
+        found = int(entry.programs.size());
+        entry.programs.push_back(std::move(binding));
+      }
+      passes.push_back(found);
+    }
+    entry.passPrograms.push_back(std::move(passes));
+  }
+}
+
+void EffectCache::Upload(const EffectEntry& entry, const EffectProgramBinding& binding) {
+  for (size_t p = 0; p < binding.parameterLocations.size() && p < entry.values.size(); ++p) {
+    int32_t location = binding.parameterLocations[p];
+    if (location < 0) continue;
+    const std::vector<uint32_t>& words = entry.values[p];
+    EffectParamKind kind = entry.source.parameters[p].kind;
+    uint32_t components = uint32_t(Components(kind));
+    uint32_t count = uint32_t(words.size()) / components;
+    if (kind == EffectParamKind::kInt || kind == EffectParamKind::kBool) {
+      intScratch_.resize(words.size());
+      std::memcpy(intScratch_.data(), words.data(), words.size() * 4);
+      device_.SetUniformInts(location, count, intScratch_.data());
+      continue;
+    }
+    floatScratch_.resize(words.size());
+    std::memcpy(floatScratch_.data(), words.data(), words.size() * 4);
+    if (kind == EffectParamKind::kMatrix)
+      device_.SetUniformMatrices(location, count, floatScratch_.data());
+    else
+      device_.SetUniformFloats(location, components, count, floatScratch_.data());
+  }
 }
 
 bool EffectCache::LoadAll() {
@@ -177,6 +241,18 @@ bool EffectCache::NextPass(const EffectRef& ref) {
   if (doubleSided_) device_.SetRenderState(kRsCullMode, kCullNone);
   const EffectPass& pass = e->source.techniques[e->technique].passes[currentPass_];
   for (const EffectRenderState& s : pass.states) device_.SetRenderState(s.state, s.value);
+  bound_ = nullptr;
+  if (size_t(e->technique) < e->passPrograms.size()) {
+    int index = e->passPrograms[e->technique][currentPass_];
+    const EffectProgramBinding* binding = index >= 0 ? &e->programs[index] : nullptr;
+    // A program that did not build draws nothing rather than something else.
+    if (binding != nullptr && binding->program == 0) return false;
+    if (binding != nullptr && device_.SetProgram(binding->program) == kGpuOk) {
+      bound_ = binding;
+      Upload(*e, *binding);
+      e->dirty = false;
+    }
+  }
   return true;
 }
 
@@ -188,10 +264,17 @@ void EffectCache::End(const EffectRef& ref) {
   if (Valid(ref) == nullptr) return;
   active_.index = -1;
   passCount_ = currentPass_ = 0;
+  if (bound_ != nullptr) device_.SetProgram(0);
+  bound_ = nullptr;
 }
 
 void EffectCache::CommitChanges(const EffectRef& ref) {
-  if (EffectEntry* e = Valid(ref)) e->dirty = false;
+  EffectEntry* e = Valid(ref);
+  if (e == nullptr) return;
+  // Values reach the program of the pass being drawn; a later pass takes
+  // them when it begins.
+  if (bound_ != nullptr && e->dirty && ref.index == active_.index) Upload(*e, *bound_);
+  e->dirty = false;
 }
 
 // [SECTION] Parameters

@@ -4,8 +4,9 @@
 // loop with the pass render states and the double-sided rule, and the
 // parameter setters, which keep each effect's values. Depends on the
 // effect format, material templates, the media pack, the RenderDevice and
-// the log. Building the GLSL programs on the device waits for the device's
-// program interface; until then passes set their render states only.
+// the log. With a device, every pass's GLSL programs are built when the
+// effect is added; a pass then draws with its program and the values
+// committed to it, and End hands drawing back to the fixed-function pipeline.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,14 @@ struct EffectRef {
   int32_t index = -1;
 };
 
+// A linked program of one vertex and fragment program pair of an effect,
+// with where each parameter and sampler sits in it (-1 when unused).
+struct EffectProgramBinding {
+  int vertexProgram = -1, fragmentProgram = -1;
+  uint32_t program = 0;  // 0 when it did not build
+  std::vector<int32_t> parameterLocations;
+};
+
 struct EffectEntry {
   char fileName[256] = {};  // with the ".fxo" extension
   char folder[256] = {};    // with its trailing backslash
@@ -32,6 +41,9 @@ struct EffectEntry {
   // vector and matrix parameters, integers for int and bool ones.
   std::vector<std::vector<uint32_t>> values;
   int technique = 0;   // the technique Begin uses
+  std::vector<EffectProgramBinding> programs;
+  // Per technique, per pass: the index into programs (-1 without a device).
+  std::vector<std::vector<int>> passPrograms;
   bool dirty = false;  // values changed since CommitChanges
 };
 
@@ -89,6 +101,8 @@ class EffectCache {
   // Writes count elements of the caller's array into the parameter (as many
   // as it holds), converted to the parameter's kind.
   enum class SourceKind { kFloat, kInt, kBool };
+  void BuildPrograms(EffectEntry& entry);
+  void Upload(const EffectEntry& entry, const EffectProgramBinding& binding);
   void Store(const EffectRef& ref, const char* name, const void* source, size_t count, SourceKind from);
 
   RenderDevice& device_;
@@ -100,4 +114,7 @@ class EffectCache {
   int currentPass_ = 0;
   bool doubleSided_ = false;
   EffectRef active_;
+  const EffectProgramBinding* bound_ = nullptr;  // the program of the pass being drawn
+  std::vector<float> floatScratch_;
+  std::vector<int32_t> intScratch_;
 };

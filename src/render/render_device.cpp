@@ -345,6 +345,34 @@ void RenderDevice::RestoreGammaAndRelease() {
 
 #define KETRA_FORWARD(call) return device_ ? device_->call : kGpuFail
 
+GpuResult RenderDevice::CreateProgram(const std::string& vertexText, const std::string& fragmentText,
+                                     uint32_t& program, std::string& log) {
+  program = 0;
+  if (!device_) {
+    log = "no device";
+    return kGpuFail;
+  }
+  return device_->CreateProgram(vertexText.c_str(), fragmentText.c_str(), &program, &log);
+}
+void RenderDevice::DeleteProgram(uint32_t program) {
+  if (device_) device_->DeleteProgram(program);
+}
+GpuResult RenderDevice::SetProgram(uint32_t program) { KETRA_FORWARD(SetProgram(program)); }
+int32_t RenderDevice::UniformLocation(uint32_t program, const char* name) const {
+  return device_ ? device_->UniformLocation(program, name) : -1;
+}
+GpuResult RenderDevice::SetUniformFloats(int32_t location, uint32_t components, uint32_t count, const float* values) {
+  KETRA_FORWARD(SetUniformFloats(location, components, count, values));
+}
+GpuResult RenderDevice::SetUniformMatrices(int32_t location, uint32_t count, const float* values) {
+  KETRA_FORWARD(SetUniformMatrices(location, count, values));
+}
+GpuResult RenderDevice::SetUniformInts(int32_t location, uint32_t count, const int32_t* values) {
+  KETRA_FORWARD(SetUniformInts(location, count, values));
+}
+GpuResult RenderDevice::SetSamplerStage(int32_t location, uint32_t stage) {
+  KETRA_FORWARD(SetSamplerStage(location, stage));
+}
 GpuResult RenderDevice::SetRenderState(uint32_t state, uint32_t value) { KETRA_FORWARD(SetRenderState(state, value)); }
 GpuResult RenderDevice::GetRenderState(uint32_t state, uint32_t* value) { KETRA_FORWARD(GetRenderState(state, value)); }
 GpuResult RenderDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {

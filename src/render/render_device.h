@@ -109,6 +109,18 @@ class RenderDevice {
   // The platform device, for code that sets states and draws directly.
   GpuDevice* Device() const { return device_.get(); }
 
+  // [Programs of the caller] Effects draw with their own GLSL programs (see
+  // GpuDevice::CreateProgram); without a device every call fails or does nothing.
+  GpuResult CreateProgram(const std::string& vertexText, const std::string& fragmentText, uint32_t& program,
+                          std::string& log);
+  void DeleteProgram(uint32_t program);
+  GpuResult SetProgram(uint32_t program);  // 0: the fixed-function pipeline again
+  int32_t UniformLocation(uint32_t program, const char* name) const;
+  GpuResult SetUniformFloats(int32_t location, uint32_t components, uint32_t count, const float* values);
+  GpuResult SetUniformMatrices(int32_t location, uint32_t count, const float* values);
+  GpuResult SetUniformInts(int32_t location, uint32_t count, const int32_t* values);
+  GpuResult SetSamplerStage(int32_t location, uint32_t stage);
+
   // [Per-frame wrappers]
   GpuResult SetRenderState(uint32_t state, uint32_t value);
   GpuResult GetRenderState(uint32_t state, uint32_t* value);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <zlib.h>  // crc32()
 
@@ -68,12 +69,15 @@ int HuffmanDecoder::DecodeSlowly(BitReader& in, uint32_t peek) const {
 
 // [SECTION] Decoder state
 
-Decoder::Decoder() : window_(new uint8_t[kWindowSize]), dirty_(kWindowSize) { Reset(); }
+Decoder::Decoder() : window_(static_cast<uint8_t*>(std::calloc(kBufferSize, 1))) {
+  if (!window_) throw std::bad_alloc();
+  Reset();
+}
 
 void Decoder::Reset() {
   // Writing starts at offset 0 after a reset, so only the part a previous
   // member wrote needs zeroing again; small members stay cheap.
-  std::memset(window_.get(), 0, size_t(std::min<uint64_t>(dirty_, kWindowSize)));
+  std::memset(window_.get(), 0, size_t(std::min<uint64_t>(dirty_ + kCopyOverrun, kBufferSize)));
   dirty_ = 0;
   writePos_ = flushPos_ = 0;
   std::fill(std::begin(oldDistances_), std::end(oldDistances_), 0);
@@ -190,30 +194,30 @@ uint8_t Decoder::DecodeAudio(int delta) {
 
 void Decoder::CopyMatch(uint32_t length, uint32_t distance) {
   uint8_t* w = window_.get();
-  uint32_t src = (writePos_ - distance) & kWindowMask;
+  uint32_t src = (writePos_ - distance) & kBufferMask;
   uint32_t dst = writePos_;
-  if (src + length <= kWindowSize && dst + length <= kWindowSize) {
-    // Short matches are the common case: a plain loop beats a memcpy call.
-    // Overlapping ranges must go byte by byte so that runs repeat.
-    bool apart = src + length <= dst || dst + length <= src;
-    if (apart && length >= 32) {
-      std::memcpy(w + dst, w + src, length);
+  if (src + length + kCopyOverrun <= kBufferSize && dst + length + kCopyOverrun <= kBufferSize) {
+    uint8_t* to = w + dst;
+    const uint8_t* from = w + src;
+    if (distance >= 8) {
+      // 8-byte moves never read a byte this copy has yet to write.
+      for (uint32_t i = 0; i < length; i += 8) std::memcpy(to + i, from + i, 8);
     } else {
-      for (uint32_t i = 0; i < length; i++) w[dst + i] = w[src + i];
+      for (uint32_t i = 0; i < length; i++) to[i] = from[i];  // runs repeat byte by byte
     }
   } else {
-    for (uint32_t i = 0; i < length; i++) w[(dst + i) & kWindowMask] = w[(src + i) & kWindowMask];
+    for (uint32_t i = 0; i < length; i++) w[(dst + i) & kBufferMask] = w[(src + i) & kBufferMask];
   }
-  writePos_ = (dst + length) & kWindowMask;
+  writePos_ = (dst + length) & kBufferMask;
 }
 
 void Decoder::Flush(std::vector<uint8_t>* out, uint32_t* crc, uint32_t unpackedSize) {
-  uint32_t pending = (writePos_ - flushPos_) & kWindowMask;
+  uint32_t pending = (writePos_ - flushPos_) & kBufferMask;
   uint32_t n = std::min(pending, unpackedSize - flushed_);
   const uint8_t* w = window_.get();
   // The pending bytes lie at flushPos_, possibly wrapping to the window's start.
   const uint8_t* parts[2] = {w + flushPos_, w};
-  uint32_t sizes[2] = {std::min(n, kWindowSize - flushPos_), 0};
+  uint32_t sizes[2] = {std::min(n, kBufferSize - flushPos_), 0};
   sizes[1] = n - sizes[0];
   for (int i = 0; i < 2; i++) {
     if (sizes[i] == 0) continue;
@@ -249,7 +253,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
   };
   while (remaining >= 0) {
     if (in.Overrun()) return finish(false);
-    if (((writePos_ - flushPos_) & kWindowMask) >= kFlushThreshold) Flush(out, crc, unpackedSize);
+    if (((writePos_ - flushPos_) & kBufferMask) >= kFlushThreshold) Flush(out, crc, unpackedSize);
 
     if (audioMode_) {
       int symbol = audio_[currentChannel_].Decode(in);
@@ -258,7 +262,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
         continue;
       }
       w[writePos_] = DecodeAudio(symbol);
-      writePos_ = (writePos_ + 1) & kWindowMask;
+      writePos_ = (writePos_ + 1) & kBufferMask;
       if (++currentChannel_ == channels_) currentChannel_ = 0;
       remaining--;
       continue;
@@ -267,7 +271,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
     int symbol = literals_.Decode(in);
     if (symbol < 256) {
       w[writePos_] = uint8_t(symbol);
-      writePos_ = (writePos_ + 1) & kWindowMask;
+      writePos_ = (writePos_ + 1) & kBufferMask;
       remaining--;
       continue;
     }

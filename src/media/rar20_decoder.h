@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -111,7 +112,17 @@ class Decoder {
   void CopyMatch(uint32_t length, uint32_t distance);
   void Flush(std::vector<uint8_t>* out, uint32_t* crc, uint32_t unpackedSize);
 
-  std::unique_ptr<uint8_t[]> window_;
+  // The ring buffer holds twice the window: the bytes just ahead of the write
+  // position are then older than any match can reach, so a copy may run a few
+  // bytes past a match's end and move 8 bytes at a time.
+  static constexpr uint32_t kBufferSize = 2 * kWindowSize;
+  static constexpr uint32_t kBufferMask = kBufferSize - 1;
+  static constexpr uint32_t kCopyOverrun = 8;
+
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreeDeleter> window_;  // calloc: zero pages cost nothing until touched
   uint64_t dirty_ = 0;  // bytes written since the window was last zeroed, from offset 0
   uint32_t writePos_ = 0;
   uint32_t flushPos_ = 0;

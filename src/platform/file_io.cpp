@@ -2,6 +2,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,38 @@ bool WriteAllToDescriptor(int fd, const void* data, size_t size) {
     size -= size_t(n);
   }
   return true;
+}
+
+MappedFile::~MappedFile() {
+  if (data_ != nullptr && size_ != 0) munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+bool MappedFile::Open(const std::string& path, std::string* error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, "cannot open", path);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "not a regular file: " + path;
+    close(fd);
+    return false;
+  }
+  bool ok = true;
+  if (st.st_size > 0) {
+    void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) {
+      SetError(error, "cannot read", path);
+      ok = false;
+    } else {
+      madvise(p, size_t(st.st_size), MADV_SEQUENTIAL);
+      data_ = static_cast<const uint8_t*>(p);
+      size_ = size_t(st.st_size);
+    }
+  }
+  close(fd);
+  return ok;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string* error) {

@@ -11,6 +11,24 @@
 // Writes the whole block to an open descriptor, retrying short writes.
 bool WriteAllToDescriptor(int fd, const void* data, size_t size);
 
+// A file mapped read-only into memory for as long as the object lives: large
+// inputs are read without copying them into a buffer first.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  bool Open(const std::string& path, std::string* error = nullptr);
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 // mode: permission bits of the new file (e.g. 0644, 0755).

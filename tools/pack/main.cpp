@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,14 @@ int Fail(const std::string& message) {
 }
 
 // Loads the archive named at args[at] (or '--from-exe SAVER'); advances at.
-bool LoadArchive(const std::vector<std::string>& args, size_t& at, std::vector<uint8_t>& archive,
+// An archive on disk is mapped; one inside a saver is copied out of it.
+struct LoadedArchive {
+  MappedFile file;
+  std::vector<uint8_t> copy;
+  std::span<const uint8_t> bytes;
+};
+
+bool LoadArchive(const std::vector<std::string>& args, size_t& at, LoadedArchive& archive,
                  std::string& error) {
   if (at >= args.size()) {
     error = "missing ARCHIVE";
@@ -48,12 +56,16 @@ bool LoadArchive(const std::vector<std::string>& args, size_t& at, std::vector<u
       return false;
     }
     at += 2;
-    return ReadResourceFromFile(args[at - 1], kMediaDataType, kMediaDataId, archive, error);
+    if (!ReadResourceFromFile(args[at - 1], kMediaDataType, kMediaDataId, archive.copy, error)) return false;
+    archive.bytes = archive.copy;
+    return true;
   }
-  return ReadWholeFile(args[at++], archive, &error);
+  if (!archive.file.Open(args[at++], &error)) return false;
+  archive.bytes = {archive.file.data(), archive.file.size()};
+  return true;
 }
 
-int List(const std::vector<uint8_t>& archive) {
+int List(std::span<const uint8_t> archive) {
   ArchiveReader reader;
   std::vector<ArchiveEntry> entries;
   if (reader.List(archive.data(), archive.size(), entries) < 0)
@@ -67,7 +79,7 @@ int List(const std::vector<uint8_t>& archive) {
   return 0;
 }
 
-int Test(const std::vector<uint8_t>& archive) {
+int Test(std::span<const uint8_t> archive) {
   ArchiveReader reader;
   int members = 0, failed = 0;
   bool ok = reader.ExtractAll(archive.data(), archive.size(),
@@ -86,7 +98,7 @@ int Test(const std::vector<uint8_t>& archive) {
   return failed == 0 ? 0 : 1;
 }
 
-int ExtractOne(const std::vector<uint8_t>& archive, const std::string& member, const std::string& outFile) {
+int ExtractOne(std::span<const uint8_t> archive, const std::string& member, const std::string& outFile) {
   ArchiveReader reader;
   std::vector<uint8_t> data;
   if (!reader.Extract(archive.data(), archive.size(), member.c_str(), data)) {
@@ -133,7 +145,7 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-int Unpack(const std::vector<uint8_t>& archive, const std::string& folder) {
+int Unpack(std::span<const uint8_t> archive, const std::string& folder) {
   if (!MakeFolders(folder)) return Fail("cannot create folder " + folder);
   ArchiveReader reader;
   int failed = 0;
@@ -274,14 +286,15 @@ int main(int argc, char** argv) {
   }
 
   size_t at = 1;
-  std::vector<uint8_t> archive;
+  LoadedArchive loaded;
   std::string error;
   const size_t operands = command == "extract" ? 2 : command == "unpack" ? 1 : 0;
   if (command != "list" && command != "test" && command != "extract" && command != "unpack") {
     Usage();
     return 2;
   }
-  if (!LoadArchive(args, at, archive, error)) return Fail(error);
+  if (!LoadArchive(args, at, loaded, error)) return Fail(error);
+  std::span<const uint8_t> archive = loaded.bytes;
   if (args.size() != at + operands) {
     Usage();
     return 2;

@@ -2,6 +2,7 @@
 // regard to case, the pass loop with its render states and the double-sided
 // rule, parameter setters with their conversions and bounds, and a material
 // applied through the cache.
+#include "headless_device.h"
 #include "render/effect_cache.h"
 
 #include <cstdlib>
@@ -44,26 +45,12 @@ constexpr uint32_t kW = 64, kH = 48;
 class EffectCacheTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    ASSERT_TRUE(VideoInit());
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "effect cache test";
-    desc.width = kW, desc.height = kH;
-    desc.forDevice = true;
-    window_ = CreateAppWindow(desc, nullptr);
+    window_ = OpenHeadlessWindow("effect cache test", kW, kH);
     ASSERT_NE(window_, kNoWindow);
   }
   static void TearDownTestSuite() { VideoShutdown(); }
   void SetUp() override {
-    DisplayFacts facts;
-    facts.description = "test";
-    facts.modes = {{kW, kH, 32}};
-    ASSERT_EQ(device_.EnumerateAdapters({facts}), 0);
-    device_.SetDisplayMode(kW, kH, 32, 0);
-    device_.SetWaitForVerticalRetrace(false);
-    ASSERT_EQ(device_.CreateDevice(window_), 0);
+    ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
     cache_ = std::make_unique<EffectCache>(device_);
     std::vector<uint8_t> object = WriteEffectObject(TwoPassEffect());
     ASSERT_TRUE(cache_->AddEffect(object.data(), object.size(), "phong.fxo", "Data\\Shaders\\EMD\\", true));

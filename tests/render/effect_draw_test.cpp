@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_device.h"
 #include "platform/window_system.h"
 #include "render/effect_cache.h"
 
@@ -69,26 +70,12 @@ const char* const kEffect =
 class EffectDraw : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    ASSERT_TRUE(VideoInit());
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "effect draw test";
-    desc.width = kW, desc.height = kH;
-    desc.forDevice = true;
-    window_ = CreateAppWindow(desc, nullptr);
+    window_ = OpenHeadlessWindow("effect draw test", kW, kH);
     ASSERT_NE(window_, kNoWindow);
   }
   static void TearDownTestSuite() { VideoShutdown(); }
   void SetUp() override {
-    DisplayFacts facts;
-    facts.description = "test";
-    facts.modes = {{kW, kH, 32}};
-    ASSERT_EQ(device_.EnumerateAdapters({facts}), 0);
-    device_.SetDisplayMode(kW, kH, 32, 0);
-    device_.SetWaitForVerticalRetrace(false);
-    ASSERT_EQ(device_.CreateDevice(window_), 0);
+    ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
     ASSERT_EQ(device_.SetViewport(0, 0, kW, kH), 0);
     cache_ = std::make_unique<EffectCache>(device_);
     ASSERT_TRUE(cache_->AddEffect(reinterpret_cast<const uint8_t*>(kEffect), std::strlen(kEffect), "Test.fx",

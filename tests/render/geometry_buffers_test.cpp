@@ -1,6 +1,7 @@
 // Geometry buffers: the exact vertices of the quad writers, handles and slot
 // reuse, shared declarations, the effective FVF codes, the quad batch's
 // bounds, and quads drawn headless from a slot (pixels checked).
+#include "headless_device.h"
 #include "render/geometry_buffers.h"
 
 #include <cmath>
@@ -105,26 +106,12 @@ constexpr uint32_t kW = 320, kH = 240;
 class GeometryBuffersOnDevice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    ASSERT_TRUE(VideoInit());
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "geometry buffers test";
-    desc.width = kW, desc.height = kH;
-    desc.forDevice = true;
-    window_ = CreateAppWindow(desc, nullptr);
+    window_ = OpenHeadlessWindow("geometry buffers test", kW, kH);
     ASSERT_NE(window_, kNoWindow);
   }
   static void TearDownTestSuite() { VideoShutdown(); }
   void SetUp() override {
-    DisplayFacts facts;
-    facts.description = "test";
-    facts.modes = {{kW, kH, 32}};
-    ASSERT_EQ(device_.EnumerateAdapters({facts}), 0);
-    device_.SetDisplayMode(kW, kH, 32, 0);
-    device_.SetWaitForVerticalRetrace(false);
-    ASSERT_EQ(device_.CreateDevice(window_), 0);
+    ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
     // The quads are placed in fractions of this viewport.
     ASSERT_EQ(device_.SetViewport(0, 0, kW, kH), 0);
     buffers_ = std::make_unique<GeometryBuffers>(device_);

@@ -2,6 +2,7 @@
 // rule, loading from a pack and from disk, image lists with their timing,
 // missing and damaged files, render targets with sharing, drawn into and
 // read back, and the desktop picture.
+#include "headless_device.h"
 #include "render/texture_cache.h"
 
 #include <sys/stat.h>
@@ -31,26 +32,12 @@ constexpr uint32_t kW = 128, kH = 96;
 class TextureCacheTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    ASSERT_TRUE(VideoInit());
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "texture cache test";
-    desc.width = kW, desc.height = kH;
-    desc.forDevice = true;
-    window_ = CreateAppWindow(desc, nullptr);
+    window_ = OpenHeadlessWindow("texture cache test", kW, kH);
     ASSERT_NE(window_, kNoWindow);
   }
   static void TearDownTestSuite() { VideoShutdown(); }
   void SetUp() override {
-    DisplayFacts facts;
-    facts.description = "test";
-    facts.modes = {{kW, kH, 32}};
-    ASSERT_EQ(device_.EnumerateAdapters({facts}), 0);
-    device_.SetDisplayMode(kW, kH, 32, 0);
-    device_.SetWaitForVerticalRetrace(false);
-    ASSERT_EQ(device_.CreateDevice(window_), 0);
+    ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
     cache_ = std::make_unique<TextureCache>(device_);
     cache_->Initialize(kFmtX8R8G8B8, nullptr);
 

@@ -1,6 +1,7 @@
 // Texture loading: every picture format decoded with its pixels, conversions
 // (S3TC and 16-bit), resizing and mip chains, damaged files refused, and a
 // textured quad drawn headless from each format, a cube map and a DDS save.
+#include "headless_device.h"
 #include "render/texture_loader.h"
 
 #include <cstdlib>
@@ -113,26 +114,12 @@ constexpr uint32_t kW = 256, kH = 192;
 class TexturesOnDevice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    ASSERT_TRUE(VideoInit());
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "texture test";
-    desc.width = kW, desc.height = kH;
-    desc.forDevice = true;
-    window_ = CreateAppWindow(desc, nullptr);
+    window_ = OpenHeadlessWindow("texture test", kW, kH);
     ASSERT_NE(window_, kNoWindow);
   }
   static void TearDownTestSuite() { VideoShutdown(); }
   void SetUp() override {
-    DisplayFacts facts;
-    facts.description = "test";
-    facts.modes = {{kW, kH, 32}};
-    ASSERT_EQ(device_.EnumerateAdapters({facts}), 0);
-    device_.SetDisplayMode(kW, kH, 32, 0);
-    device_.SetWaitForVerticalRetrace(false);
-    ASSERT_EQ(device_.CreateDevice(window_), 0);
+    ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
     ASSERT_EQ(device_.SetViewport(0, 0, kW, kH), 0);
     buffers_ = std::make_unique<GeometryBuffers>(device_);
     buffers_->Initialize(window_);

@@ -154,6 +154,32 @@ TEST_F(TextureCacheTest, LoadsFromThePackAndSkipsMissingMembers) {
   EXPECT_EQ(cache_->Entry(fire.index).frames[1].duration, 1.5f);
 }
 
+TEST_F(TextureCacheTest, LoadsEveryPictureFormatFromThePack) {
+  struct FormatCase {
+    const char* file;
+    const char* source;
+    uint32_t format;
+  };
+  const FormatCase cases[] = {
+      {"quad.png", "textures/quad.png", kFmtDxt5}, {"quad.jpg", "textures/quad.jpg", kFmtDxt5},
+      {"quad.bmp", "textures/quad.bmp", kFmtDxt5}, {"quad.tga", "textures/quad.tga", kFmtA8R8G8B8},
+      {"quad.dds", "dds/im_dxt5.dds", kFmtDxt5},
+  };
+  ArchiveWriter writer;
+  for (const FormatCase& c : cases) {
+    std::vector<uint8_t> bytes = ReadData(c.source);
+    ASSERT_TRUE(writer.AddFile(std::string("Data\\Textures\\") + c.file, bytes.data(), bytes.size(), 0));
+  }
+  std::vector<uint8_t> pack = writer.Finish();
+  cache_->fromPack = true;
+  cache_->SetPack({pack.data(), pack.size()});
+  for (const FormatCase& c : cases) {
+    TextureRef ref = cache_->Load(c.file, "Data/Textures/", true);
+    ASSERT_TRUE(cache_->IsLoaded(ref.index)) << c.file;
+    EXPECT_EQ(cache_->Entry(ref.index).texture->Format(), c.format) << c.file;
+  }
+}
+
 TEST_F(TextureCacheTest, ImageListsAnimateThroughTheirFrames) {
   TextureRef list = cache_->Load("anim.ifl", dir_.c_str(), true);
   ASSERT_TRUE(cache_->IsLoaded(list.index));

@@ -10,34 +10,18 @@
 
 #include "log/log.h"
 #include "platform/file_io.h"
+#include "scene/fixed_text.h"
 
 namespace {
 
-template <size_t N>
-void CopyField(char (&dst)[N], const char* src) {
-  size_t length = src != nullptr ? strnlen(src, N - 1) : 0;
-  std::memmove(dst, src != nullptr ? src : "", length);
-  dst[length] = '\0';
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
   size_t m = std::strlen(suffix);
-  return text.size() >= m && EqualNoCase(text.c_str() + text.size() - m, suffix);
+  return text.size() >= m && EqualsNoCase(text.c_str() + text.size() - m, suffix);
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   size_t m = std::strlen(prefix);
-  return text.size() >= m && EqualNoCase(text.substr(0, m).c_str(), prefix);
+  return text.size() >= m && EqualsNoCase(text.substr(0, m).c_str(), prefix);
 }
 
 int Components(EffectParamKind kind) {
@@ -66,8 +50,8 @@ bool EffectCache::AddEffect(const uint8_t* data, size_t size, const std::string&
   }
   std::string name = fileName;
   if (source && EndsWithNoCase(name, ".fx")) name += "o";  // listed under its compiled name
-  CopyField(entry.fileName, name.c_str());
-  CopyField(entry.folder, folder.c_str());
+  CopyText(entry.fileName, name.c_str());
+  CopyText(entry.folder, folder.c_str());
   entry.modelEffect = modelEffect ? 1 : 0;
   // Every parameter starts at its default (zeros without one).
   for (const EffectParameter& p : entry.source.parameters) {
@@ -207,10 +191,10 @@ bool EffectCache::LoadAll() {
 EffectRef EffectCache::Find(const char* name) const {
   EffectRef ref;
   if (name == nullptr) return ref;
-  CopyField(ref.name, name);
+  CopyText(ref.name, name);
   std::string wanted = std::string(name) + ".fxo";
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (EqualNoCase(entries_[i].fileName, wanted.c_str())) {
+    if (EqualsNoCase(entries_[i].fileName, wanted.c_str())) {
       ref.index = int32_t(i);
       break;
     }

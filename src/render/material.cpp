@@ -14,28 +14,11 @@
 
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
+#include "scene/fixed_text.h"
 
 namespace {
 
 // [SECTION] Text helpers
-
-template <size_t N>
-void CopyField(char (&dst)[N], const char* src) {
-  // memmove: the source may be this very field (a template saved over itself).
-  size_t length = src != nullptr ? strnlen(src, N - 1) : 0;
-  std::memmove(dst, src != nullptr ? src : "", length);
-  dst[length] = '\0';
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
 
 // Leading decimal number of the text, as atof reads it, in every locale; 0 when none.
 float LeadingFloat(std::string_view text) {
@@ -121,7 +104,7 @@ void Material::Release() {
 const char* Material::TechniqueName() const { return tmpl != nullptr ? tmpl->technique : ""; }
 
 void Material::CopyValuesFrom(const Material& other) {
-  if (!EqualNoCase(TechniqueName(), other.TechniqueName())) return;
+  if (!EqualsNoCase(TechniqueName(), other.TechniqueName())) return;
   int count = std::min(numparams, other.numparams);
   for (int i = 0; i < count && i < kMaterialMaxParams; ++i) {
     MaterialParam& p = params[i];
@@ -194,9 +177,9 @@ bool MaterialTemplateList::Load(const char* text, size_t size, const std::string
   if (technique.empty()) return false;
 
   MaterialTemplate t;
-  CopyField(t.name, BaseName(fileName).c_str());
-  CopyField(t.folder, folder.c_str());
-  CopyField(t.technique, technique.c_str());
+  CopyText(t.name, BaseName(fileName).c_str());
+  CopyText(t.folder, folder.c_str());
+  CopyText(t.technique, technique.c_str());
   t.savedMaterial = savedMaterial ? 1 : 0;
   auto readInt = [&](const char* key) { return LeadingInt(ini.GetString(kSection, key, "0")); };
   t.supportDL = readInt("supportDL") > 0;
@@ -211,7 +194,7 @@ bool MaterialTemplateList::Load(const char* text, size_t size, const std::string
   for (int i = 0; i < t.numparams; ++i) {
     MaterialParam& p = t.params[i];
     std::string index = std::to_string(i);
-    CopyField(p.name, ini.GetString(kSection, "name" + index, "float", sizeof p.name).c_str());
+    CopyText(p.name, ini.GetString(kSection, "name" + index, "float", sizeof p.name).c_str());
     std::string type = ini.GetString(kSection, "type" + index, "float");
     std::string value = ini.GetString(kSection, "value" + index, "1.0f");
     if (type == "int") {
@@ -256,7 +239,7 @@ int MaterialTemplateList::SaveAsTemplate(const Material& material, const char* n
   if (name == nullptr) name = "";
   MaterialTemplate* target = nullptr;
   for (MaterialTemplate& t : templates_) {
-    if (EqualNoCase(t.name, name)) {
+    if (EqualsNoCase(t.name, name)) {
       target = &t;
       break;
     }
@@ -271,9 +254,9 @@ int MaterialTemplateList::SaveAsTemplate(const Material& material, const char* n
     target = &templates_.back();
     result = 0;
   }
-  CopyField(target->name, name);
-  CopyField(target->folder, folder.c_str());
-  CopyField(target->technique, technique.c_str());
+  CopyText(target->name, name);
+  CopyText(target->folder, folder.c_str());
+  CopyText(target->technique, technique.c_str());
   target->savedMaterial = 1;
   target->supportDL = material.supportDL;
   target->NumDrPerPass = material.NumDrPerPass;

@@ -10,21 +10,15 @@
 
 #include "log/log.h"
 #include "platform/file_io.h"
+#include "scene/fixed_text.h"
 #include "render/image_list.h"
 #include "render/texture_loader.h"
 
 namespace {
 
-template <size_t N>
-void CopyField(char (&dst)[N], const char* src) {
-  size_t length = src != nullptr ? strnlen(src, N - 1) : 0;
-  std::memmove(dst, src != nullptr ? src : "", length);
-  dst[length] = '\0';
-}
-
 TextureRef MakeRef(const char* name, int index) {
   TextureRef ref;
-  CopyField(ref.name, name);
+  CopyText(ref.name, name);
   ref.index = index;
   return ref;
 }
@@ -119,8 +113,8 @@ TextureRef TextureCache::Load(const char* name, const char* folder, bool share) 
   if (folder == nullptr) folder = "";
   // Fields hold 127 characters; requests are compared as they would be stored.
   TextureEntry probe;
-  CopyField(probe.name, name);
-  CopyField(probe.folder, folder);
+  CopyText(probe.name, name);
+  CopyText(probe.folder, folder);
   int index = -1;
   if (share) {
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -227,7 +221,7 @@ TextureRef TextureCache::LoadDesktop() {
   // Loaded from memory as the file "Screen", never shared.
   entries_.emplace_back();
   int index = int(entries_.size()) - 1;
-  CopyField(entries_[index].name, "Screen");
+  CopyText(entries_[index].name, "Screen");
   LoadInto(index, desktopBmp_);
   fromPack = pack;
   return MakeRef("Screen", index);

@@ -8,11 +8,12 @@
 
 // Copies src into a char[N] field, cutting it to N - 1 characters; a null src
 // empties the field. The only way our code fills fixed-size text fields.
+// memmove: the source may be the field itself (a record saved over itself).
 template <size_t N>
 void CopyText(char (&dst)[N], const char* src) {
   static_assert(N > 0);
   size_t length = src != nullptr ? strnlen(src, N - 1) : 0;
-  std::memcpy(dst, src != nullptr ? src : "", length);
+  std::memmove(dst, src != nullptr ? src : "", length);
   dst[length] = '\0';
 }
 
@@ -21,7 +22,7 @@ void CopyText(char (&dst)[N], const char* src) {
 inline void CopyTextTo(char* dst, size_t size, const char* src) {
   if (size == 0) return;
   size_t length = src != nullptr ? strnlen(src, size - 1) : 0;
-  std::memcpy(dst, src != nullptr ? src : "", length);
+  std::memmove(dst, src != nullptr ? src : "", length);
   dst[length] = '\0';
 }
 

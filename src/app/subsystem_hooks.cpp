@@ -2,6 +2,7 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
+#include "render/render_services.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
 
@@ -17,11 +18,19 @@ Scene& TheScene() {
 
 namespace saver_hooks {
 
-void InitTextureCache(WindowHandle, uint32_t) {}
-void InitGeometryBuffers(WindowHandle) {}
+void InitTextureCache(WindowHandle mainWindow, uint32_t backBufferFormat) {
+  TextureCache& textures = TheTextureCache();
+  textures.fromPack = true;
+  textures.Initialize(backBufferFormat, reinterpret_cast<void*>(uintptr_t(mainWindow)));
+}
+void InitGeometryBuffers(WindowHandle mainWindow) { TheGeometryBuffers().Initialize(mainWindow); }
 void SetSoundVolumes(int, int, int) {}
 void DrawLoadingScreen(RenderDevice&) {}
-void SwitchLoadersToPack(WindowHandle) {}
+void SwitchLoadersToPack(WindowHandle) {
+  EffectCache& effects = TheEffectCache();
+  effects.fromPack = true;
+  effects.LoadAll();
+}
 void InitSound(WindowHandle) {}
 void InitPostProcessing(const RenderDevice&) {}
 
@@ -29,7 +38,7 @@ void LoadHudTextures() {}
 void SceneInitialise() { TheScene().Initialise(); }
 void PlaySceneFromPack(PackView pack) { ::PlaySceneFromPack(TheScene(), pack); }
 
-void UpdateTextures(float) {}
+void UpdateTextures(float seconds) { TheTextureCache().Update(seconds); }
 void SceneUpdate(float seconds) { TheScene().Update(seconds); }
 ViewpointValues CurrentViewpoint() {
   const Viewpoint& v = TheScene().View();
@@ -38,7 +47,7 @@ ViewpointValues CurrentViewpoint() {
 void SceneRender(bool drawEditorAids) { TheScene().Render(drawEditorAids); }
 void DrawHud(RenderDevice&, const SaverSettings&, int) {}
 
-void ReleaseTextures() {}
+void ReleaseTextures() { TheTextureCache().ReleaseAll(); }
 void FreeSound() {}
 
 void RunConfigDialog(SaverApp&) {}

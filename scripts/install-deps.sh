@@ -12,6 +12,8 @@ packages=(
   libstb-dev libtinyxml-dev libgtk-3-dev libx11-dev
   # tools: fonts for generated pictures, model import, ocean FFT
   libfreetype-dev fonts-dejavu-core libassimp-dev libfftw3-dev
+  # content generators: sounds encoded as Ogg Vorbis
+  libvorbis-dev libogg-dev
   # tests and benchmarks: unit tests, benchmarks, fuzzing (clang), reference
   # RAR extractor, headless X server, PNG inspection
   googletest libgtest-dev libgmock-dev libbenchmark-dev

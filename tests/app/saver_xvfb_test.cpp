@@ -69,7 +69,7 @@ TEST_F(SaverOnX11, PreviewPaintsThePictureIntoTheGivenWindow) {
   ASSERT_NE(parent, 0u);
   SaverProcess saver;
   ASSERT_TRUE(saver.Start({"/p", std::to_string(parent)}, Env()));
-  // The picture's quarters (see tools/saver_data/make_bitmaps.py), stretched over the window.
+  // The picture's quarters (see tools/content/make_pictures.h), stretched over the window.
   const uint32_t quarters[4] = {0xFFC82828, 0xFF28A03C, 0xFF2846C8, 0xFFDCBE28};
   const int probe[4][2] = {{60, 50}, {260, 50}, {60, 190}, {260, 190}};
   bool painted = false;

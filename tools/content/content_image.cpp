@@ -1,0 +1,124 @@
+#include "content_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <stb/stb_image_write.h>
+
+namespace {
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t z, uint32_t seed) {
+  uint32_t h = seed * 0x9E3779B9u ^ x * 0x85EBCA6Bu ^ y * 0xC2B2AE35u ^ z * 0x27D4EB2Fu;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  h ^= h >> 15;
+  return h;
+}
+
+float Lattice(int x, int y, int z, uint32_t seed) {
+  return float(Hash(uint32_t(x), uint32_t(y), uint32_t(z), seed) & 0xFFFFFF) / float(0xFFFFFF);
+}
+
+float Smooth(float t) { return t * t * (3 - 2 * t); }
+
+int Wrap(int v, int period) { return ((v % period) + period) % period; }
+
+uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+
+}  // namespace
+
+float TileNoise(float x, float y, int period, uint32_t seed) {
+  int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+  float fx = Smooth(x - float(x0)), fy = Smooth(y - float(y0));
+  int xa = Wrap(x0, period), xb = Wrap(x0 + 1, period), ya = Wrap(y0, period), yb = Wrap(y0 + 1, period);
+  float top = Lattice(xa, ya, 0, seed) + (Lattice(xb, ya, 0, seed) - Lattice(xa, ya, 0, seed)) * fx;
+  float bottom = Lattice(xa, yb, 0, seed) + (Lattice(xb, yb, 0, seed) - Lattice(xa, yb, 0, seed)) * fx;
+  return top + (bottom - top) * fy;
+}
+
+float TileFbm(float x, float y, int period, int octaves, uint32_t seed) {
+  float sum = 0, weight = 0.5f, total = 0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += TileNoise(x, y, period, seed + uint32_t(i) * 101u) * weight;
+    total += weight;
+    x *= 2;
+    y *= 2;
+    period *= 2;
+    weight *= 0.5f;
+  }
+  return sum / total;
+}
+
+float Noise3(float x, float y, float z, uint32_t seed) {
+  int x0 = int(std::floor(x)), y0 = int(std::floor(y)), z0 = int(std::floor(z));
+  float fx = Smooth(x - float(x0)), fy = Smooth(y - float(y0)), fz = Smooth(z - float(z0));
+  float corner[2][2][2];
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) corner[i][j][k] = Lattice(x0 + i, y0 + j, z0 + k, seed);
+  auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+  float front = lerp(lerp(corner[0][0][0], corner[1][0][0], fx), lerp(corner[0][1][0], corner[1][1][0], fx), fy);
+  float back = lerp(lerp(corner[0][0][1], corner[1][0][1], fx), lerp(corner[0][1][1], corner[1][1][1], fx), fy);
+  return lerp(front, back, fz);
+}
+
+Rgba Mix(const Rgba& a, const Rgba& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Rgba FromBytes(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+
+bool WritePngFile(const std::string& path, const Image& image, bool withAlpha) {
+  const int channels = withAlpha ? 4 : 3;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(image.pixels.size() * size_t(channels));
+  for (const Rgba& p : image.pixels) {
+    bytes.push_back(ToByte(p.r));
+    bytes.push_back(ToByte(p.g));
+    bytes.push_back(ToByte(p.b));
+    if (withAlpha) bytes.push_back(ToByte(p.a));
+  }
+  if (!stbi_write_png(path.c_str(), image.width, image.height, channels, bytes.data(), image.width * channels)) {
+    std::fprintf(stderr, "ketra3d-content: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteBmpFile(const std::string& path, const Image& image) {
+  const uint32_t stride = (uint32_t(image.width) * 3 + 3) & ~3u;
+  const uint32_t pixelBytes = stride * uint32_t(image.height);
+  std::vector<uint8_t> file(54 + pixelBytes, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, uint32_t(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(image.width));
+  put32(22, uint32_t(image.height));
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, pixelBytes);
+  put32(38, 2835);
+  put32(42, 2835);
+  for (int y = 0; y < image.height; ++y) {  // bottom-up rows
+    uint8_t* row = &file[54 + size_t(image.height - 1 - y) * stride];
+    for (int x = 0; x < image.width; ++x) {
+      const Rgba& p = image.At(x, y);
+      row[x * 3] = ToByte(p.b);
+      row[x * 3 + 1] = ToByte(p.g);
+      row[x * 3 + 2] = ToByte(p.r);
+    }
+  }
+  FILE* out = std::fopen(path.c_str(), "wb");
+  bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "ketra3d-content: cannot write %s\n", path.c_str());
+  return ok;
+}

@@ -30,3 +30,19 @@ void Model::Release() {
   UnregisterRenderEntry(static_cast<NodeRenderEntry>(&Model::RenderDepthMask));
   RemoveFromIndex("Model");
 }
+
+// The mesh's locators come with the mesh; until then a model has none.
+int Model::FindLocator(const char* name) const {
+  (void)name;
+  return -1;
+}
+int Model::LocatorCount() const { return 0; }
+const char* Model::LocatorName(int index) const {
+  (void)index;
+  return nullptr;
+}
+bool Model::LocatorWorldMatrix(int index, Matrix4& out) {
+  (void)index;
+  (void)out;
+  return false;
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "media/media_pack.h"
 #include "platform/process_info.h"
 
 TestHooks TestHooks::FromEnvironment() {
@@ -39,4 +40,7 @@ void FrameStats::Print(std::FILE* out) const {
   std::fprintf(out, "frame_ms_median: %.3f\n", percentile(0.5));
   std::fprintf(out, "frame_ms_p95: %.3f\n", percentile(0.95));
   std::fprintf(out, "peak_memory_mib: %.1f\n", static_cast<double>(PeakResidentKiB()) / 1024.0);
+  std::vector<std::string> failed = MediaPack::FailedMembers();
+  std::fprintf(out, "failed_members: %zu\n", failed.size());
+  for (const std::string& name : failed) std::fprintf(out, "failed_member: %s\n", name.c_str());
 }

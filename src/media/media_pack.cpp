@@ -2,6 +2,7 @@
 #include "media/media_pack.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/file_io.h"
 #include "platform/resources.h"
@@ -14,9 +15,30 @@ PackView GetPackView() {
 
 namespace MediaPack {
 
+namespace {
+
+std::mutex failedMutex;
+std::vector<std::string> failedMembers;
+
+void RecordFailure(const char* name) {
+  std::lock_guard<std::mutex> lock(failedMutex);
+  for (const std::string& known : failedMembers)
+    if (MemberNamesMatch(known.c_str(), name)) return;
+  failedMembers.emplace_back(name);
+}
+
+}  // namespace
+
 bool Extract(const char* name, PackView view, std::vector<uint8_t>& out) {
   ArchiveReader reader;
-  return reader.Extract(view.data, view.size, name, out);
+  if (reader.Extract(view.data, view.size, name, out)) return true;
+  RecordFailure(name);
+  return false;
+}
+
+std::vector<std::string> FailedMembers() {
+  std::lock_guard<std::mutex> lock(failedMutex);
+  return failedMembers;
 }
 
 int List(PackView view, std::vector<ArchiveEntry>& out) {

@@ -33,6 +33,11 @@ int List(PackView view, std::vector<ArchiveEntry>& out);
 // that need a path; returns the path, empty on failure. The caller deletes it.
 std::string WriteTempFile(const char* prefix, const void* data, size_t size);
 
+// The names asked of a pack that could not be extracted (missing or
+// damaged), each once, in the order first asked: a scene that names a file
+// its pack lacks shows up here instead of as a silent gap.
+std::vector<std::string> FailedMembers();
+
 }  // namespace MediaPack
 
 // Where a loader reads its files: from the pack (the saver) or from the disk

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,19 @@ TEST(MediaPack, MissingMemberOrPackGivesNothing) {
   // The test program carries no resources, so its own pack is empty.
   EXPECT_EQ(GetPackView().data, nullptr);
   EXPECT_EQ(GetPackView().size, 0u);
+}
+
+TEST(MediaPack, FailedRequestsAreRecordedOnceEach) {
+  HandArchive pack = SettingsPack();
+  PackView view{pack.bytes().data(), pack.bytes().size()};
+  std::vector<uint8_t> out;
+  MediaPack::Extract("Data/Meshes/Gone.EMD", view, out);
+  MediaPack::Extract("data\\meshes\\GONE.emd", view, out);  // the same member asked another way
+  MediaPack::Extract("Data/cfg/settings.txt", view, out);  // found: not recorded
+  std::vector<std::string> failed = MediaPack::FailedMembers();
+  EXPECT_EQ(std::count(failed.begin(), failed.end(), "Data/Meshes/Gone.EMD"), 1);
+  EXPECT_EQ(std::count(failed.begin(), failed.end(), "data\\meshes\\GONE.emd"), 0);
+  EXPECT_EQ(std::count(failed.begin(), failed.end(), "Data/cfg/settings.txt"), 0);
 }
 
 TEST(MediaPack, TempFilesAreExclusiveAndPrivate) {

@@ -99,16 +99,17 @@ class AnimController {
 
  private:
   void FireEvents();
+  void ClearFired();
   void EndOfNode(int length);
   int PassLogicNodes(int node) const;
+  int LinkTarget(int node, size_t link) const;
   void ClearGraph();
 
   std::vector<AnimBoneState> bones_;
   std::vector<AnimEventSink> sinks_;
   std::vector<std::unique_ptr<AnimSequence>> sequences_;
   std::vector<AnimNode> nodes_;
-  std::vector<int> linkTargets_;  // per node, per link: the target node index (-1 unknown)
-  std::vector<size_t> linkStart_;  // per node: its first entry in linkTargets_
+  std::vector<std::vector<int>> linkTargets_;  // per node, per link: the target node (-1 unknown)
   int startNode_ = -1;
   int currentNode_ = -1;
   int timeMs_ = 0;

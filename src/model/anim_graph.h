@@ -30,6 +30,7 @@ struct AnimEvent {
   float time = 0.f;                      // seconds into the node
   char sink[kAnimSinkNameSize] = {};     // written as "command": the sink that receives it
   AnimEventParams params;
+  bool fired = false;  // playback state: set once per pass through the node; not written
 };
 
 struct AnimNode {

@@ -1,7 +1,8 @@
-// The "CameraTrack" node type's descriptor and registrations.
+// The "CameraTrack" node type: its descriptor, registrations and XML.
 #include "nodes/camera/camera_track.h"
 
 #include "scene/type_registry.h"
+#include "scene/xml_values.h"
 
 const NodeTypeInfo& CameraTrack::Type() {
   static const NodeType<CameraTrack> type({.typeName = "CameraTrack",
@@ -26,4 +27,18 @@ void CameraTrack::Init() {
 void CameraTrack::Release() {
   UnregisterRender();
   RemoveFromIndex("CameraTrack");
+}
+
+void CameraTrack::SaveProperties(XmlWriter& writer) {
+  writer.WriteFloat(5, "FOV", fov);
+  writer.WriteText(5, "cStartTriger", startTriger);
+  writer.WriteText(5, "cEndTriger", endTriger);
+  PathNode::SaveProperties(writer);
+}
+
+void CameraTrack::LoadProperties(const TiXmlElement& properties) {
+  ReadFloat(properties, "FOV", fov);
+  ReadText(properties, "cStartTriger", startTriger);
+  ReadText(properties, "cEndTriger", endTriger);
+  PathNode::LoadProperties(properties);
 }

@@ -1,13 +1,21 @@
-// The "CameraTrack" node type: a camera flight along a smooth path. Not built yet: it carries its
-// type's facts and registrations; its fields, properties and drawing come with the camera types.
+// The "CameraTrack" node type: a camera flight along a smooth path, played
+// by the SaverController as one shot; its field of view and the triggers
+// activated when the flight starts and ends.
 #pragma once
 
-#include "scene/scene_node.h"
+#include "nodes/camera/path_node.h"
 
-class CameraTrack : public SceneNode {
+class CameraTrack : public PathNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
   void Release() override;
+  // "FOV", "cStartTriger", "cEndTriger", then the path.
+  void SaveProperties(XmlWriter& writer) override;
+  void LoadProperties(const TiXmlElement& properties) override;
+
+  float fov = 75;
+  char startTriger[kNodeNameSize] = {};
+  char endTriger[kNodeNameSize] = {};
 };

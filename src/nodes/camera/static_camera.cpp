@@ -1,7 +1,22 @@
-// The "StaticCamera" node type's descriptor and registrations.
+// The "StaticCamera" node type: descriptor, PropertySet, drift and view.
 #include "nodes/camera/static_camera.h"
 
+#include "nodes/camera/camera_path.h"
+#include "render/render_device.h"
+#include "scene/c_random.h"
+#include "scene/scene.h"
 #include "scene/type_registry.h"
+
+namespace {
+
+StaticCameraProperties& Properties() {
+  static StaticCameraProperties properties;
+  return properties;
+}
+
+float DriftOffset(float range) { return float(CRand() / kCRandMax * 2 - 1) * range; }
+
+}  // namespace
 
 const NodeTypeInfo& StaticCamera::Type() {
   static const NodeType<StaticCamera> type({.typeName = "StaticCamera",
@@ -14,8 +29,31 @@ const NodeTypeInfo& StaticCamera::Type() {
                                      .rendersWhenPlaying = false,
                                      .hasPosition = true,
                                      .hasScale = false,
-                                     .hasRotation = true});
+                                     .hasRotation = true},
+                                     &Properties());
   return type;
+}
+
+void StaticCameraProperties::Declare() {
+  AddProperty(kPropertyFloat, "time", "Camera");
+  AddProperty(kPropertyFloat, "FOV", "Camera");
+  AddProperty(kPropertyFlag, "Animate", "Animation");
+  AddProperty(kPropertyFloat, "AnimSpeed", "Animation");
+  AddProperty(kPropertyFloat, "AnimRange", "Animation");
+  AddProperty(kPropertyText, "Str_Triger", "Trigers");
+  AddProperty(kPropertyText, "End_Triger", "Trigers");
+}
+
+int StaticCameraProperties::BindFields(int counter) {
+  auto* node = dynamic_cast<StaticCamera*>(Owner());
+  if (node == nullptr) return counter + Count();
+  counter = BindValue(counter, node->time);
+  counter = BindValue(counter, node->fov);
+  counter = BindValue(counter, node->animate);
+  counter = BindValue(counter, node->animSpeed);
+  counter = BindValue(counter, node->animRange);
+  counter = BindValue(counter, node->startTriger);
+  return BindValue(counter, node->endTriger);
 }
 
 void StaticCamera::Init() {
@@ -26,4 +64,53 @@ void StaticCamera::Init() {
 void StaticCamera::Release() {
   UnregisterRender();
   RemoveFromIndex("StaticCamera");
+}
+
+void StaticCamera::Update(float seconds, int tag) {
+  SceneNode::Update(seconds, tag);
+  if (animate) {
+    float speed = animSpeed < 0 ? 0.01f : animSpeed;
+    phase -= seconds * speed;
+    if (phase < 0) {
+      phase = 1;
+      previousOffset[0] = nextOffset[0];
+      previousOffset[1] = nextOffset[1];
+      nextOffset[0] = DriftOffset(animRange);
+      nextOffset[1] = DriftOffset(animRange);
+    }
+  }
+  if (lookThrough) {
+    if (Scene* scene = CurrentScene()) ComputeView(scene->View());
+  }
+  if (ScenePlaying()) {
+    remaining -= seconds;
+    if (remaining < 0) remaining = 0;
+  }
+}
+
+void StaticCamera::ComputeAngles() {
+  Float3 direction = TransformNormal({0, 0, 1}, rotation);
+  AnglesFromDirection(direction, yaw, pitch);
+  float t = 1 - phase;
+  yaw += previousOffset[0] + t * (nextOffset[0] - previousOffset[0]);
+  pitch += previousOffset[1] + t * (nextOffset[1] - previousOffset[1]);
+}
+
+void StaticCamera::ComputeView(Viewpoint& view) {
+  ComputeAngles();
+  view.xc = position[0];
+  view.yc = position[1];
+  view.zc = position[2];
+  view.alpha = yaw;
+  view.betta = pitch;
+}
+
+int StaticCamera::Render(int unused, int order) {
+  (void)unused;
+  (void)order;
+  // The editor's marker until the marker mesh can be drawn: a sphere at the eye.
+  RenderDevice& device = TheRenderDevice();
+  if (device.HasDevice() && !ScenePlaying())
+    device.DrawHelperSphere(position[0], position[1], position[2], 0.3f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
+  return 0;
 }

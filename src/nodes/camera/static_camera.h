@@ -1,13 +1,51 @@
-// The "StaticCamera" node type: a fixed viewpoint that may drift. Not built yet: it carries its
-// type's facts and registrations; its fields, properties and drawing come with the camera types.
+// The "StaticCamera" node type: a fixed viewpoint (the node's position and
+// rotation) that may drift randomly around its direction, shown by the
+// SaverController for "time" seconds. Its values are a PropertySet.
 #pragma once
 
+#include "nodes/camera/shot_camera.h"
+#include "scene/property_set.h"
 #include "scene/scene_node.h"
 
-class StaticCamera : public SceneNode {
+class StaticCamera : public SceneNode, public ShotCamera {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
   void Release() override;
+  void Update(float seconds, int tag) override;
+  int Render(int unused, int order) override;
+
+  // The direction of the node's rotation with the drift added.
+  void ComputeAngles();
+
+  void BeginShot() override { remaining = time; }
+  float RemainingTime() const override { return remaining; }
+  float ShotFov() const override { return fov; }
+  const char* StartTriger() const override { return startTriger; }
+  const char* EndTriger() const override { return endTriger; }
+  void ComputeView(Viewpoint& view) override;
+
+  // [SECTION] Properties
+  float time = 3;
+  float fov = 75;
+  bool animate = false;
+  float animSpeed = 1;
+  float animRange = 3;
+  char startTriger[kPropertyTextSize] = {};
+  char endTriger[kPropertyTextSize] = {};
+
+  // [SECTION] State
+  float remaining = 0;
+  float phase = 1;  // of the drift toward the next offsets, 1 down to 0
+  float previousOffset[2] = {0, 0};  // yaw, pitch
+  float nextOffset[2] = {0, 0};
+  float yaw = 0, pitch = 0;
+  bool lookThrough = false;  // the editor looks through the camera
+};
+
+class StaticCameraProperties : public PropertySet {
+ public:
+  void Declare() override;
+  int BindFields(int counter) override;
 };

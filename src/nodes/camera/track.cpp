@@ -1,4 +1,4 @@
-// The "Track" node type's descriptor and registrations.
+// The "Track" node type's descriptor and registrations; the path is the shared path node's.
 #include "nodes/camera/track.h"
 
 #include "scene/type_registry.h"

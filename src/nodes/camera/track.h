@@ -1,10 +1,10 @@
-// The "Track" node type: a path that other nodes follow. Not built yet: it carries its type's
-// facts and registrations; its fields, properties and drawing come with the camera types.
+// The "Track" node type: a path that other nodes follow through their Track
+// modifier. Adds nothing to the shared path node but its type.
 #pragma once
 
-#include "scene/scene_node.h"
+#include "nodes/camera/path_node.h"
 
-class Track : public SceneNode {
+class Track : public PathNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }

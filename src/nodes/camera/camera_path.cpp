@@ -1,0 +1,361 @@
+// CameraPath: Bezier segments, automatic tangents, lengths by chords, the
+// walk (freeze, speed, segment changes, position, turning toward the
+// direction of travel or a target point, quaternion blending) and the XML.
+//
+// [SECTION] Angles and orientations
+// [SECTION] Shape: tangents, lengths, curve points
+// [SECTION] Walk
+// [SECTION] XML
+#include "nodes/camera/camera_path.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/viewpoint.h"
+#include "scene/xml_values.h"
+
+namespace {
+
+constexpr float kRadiansToDegrees = 57.29577951f;
+
+Float3 Add(const Float3& a, const Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Float3 Sub(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Float3 Mul(const Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Length(const Float3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+Float3 Normalized(const Float3& a) {
+  float length = Length(a);
+  return length > 0 ? Mul(a, 1.0f / length) : Float3{};
+}
+
+Float3 RawPosition(const PathHandle& h) { return {h.x, h.y, h.z}; }
+
+void SetPosition(PathHandle& h, const Float3& p) {
+  h.x = p.x;
+  h.y = p.y;
+  h.z = p.z;
+}
+
+// The difference b - a of two yaws, taken the short way round (-180..180).
+float YawDifference(float a, float b) {
+  float d = std::fmod(b - a, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+float WrapYaw(float yaw) {
+  yaw = std::fmod(yaw, 360.0f);
+  return yaw < 0 ? yaw + 360 : yaw;
+}
+
+}  // namespace
+
+// [SECTION] Angles and orientations
+
+void AnglesFromDirection(const Float3& d, float& yaw, float& pitch) {
+  float horizontal = std::sqrt(d.z * d.z + d.x * d.x);
+  if (horizontal == 0) {
+    // Straight up or down (or no direction): the yaw has no meaning; atan of
+    // d.z / d.x would divide zero by zero.
+    yaw = 0;
+    pitch = d.y > 0 ? 90.0f : (d.y < 0 ? -90.0f : 0.0f);
+    return;
+  }
+  pitch = std::atan(d.y / horizontal) * kRadiansToDegrees;
+  if (d.x == 0) {
+    yaw = d.z > 0 ? 90.0f : 270.0f;
+    return;
+  }
+  yaw = std::atan(d.z / d.x) * kRadiansToDegrees;
+  if (d.x < 0)
+    yaw += 180;
+  else if (d.z < 0)
+    yaw += 360;
+}
+
+Quaternion OrientationFromAngles(float yaw, float pitch) {
+  // Tilt +z up by the pitch about x, then turn it about y so that it points
+  // along the yaw: (0, 0, 1) becomes (cos p cos y, sin p, cos p sin y).
+  Float4x4 tilt = MatrixRotationX(-pitch * kDegreesToRadians);
+  Float4x4 turn = MatrixRotationY((90.0f - yaw) * kDegreesToRadians);
+  return QuaternionRotationMatrix(MatrixMultiply(tilt, turn));
+}
+
+Quaternion QuaternionMultiply(const Quaternion& a, const Quaternion& b) {
+  return QuaternionRotationMatrix(MatrixMultiply(MatrixRotationQuaternion(a), MatrixRotationQuaternion(b)));
+}
+
+// [SECTION] Shape: tangents, lengths, curve points
+
+int CameraPath::PointCount() const {
+  int segments = SegmentCount();
+  if (segments == 0) return handles.empty() ? 0 : 1;
+  return looped ? segments : segments + 1;
+}
+
+Float3 CameraPath::HandlePosition(int index) const {
+  const PathHandle& h = handles[size_t(index)];
+  return {h.x + offset[0], h.y + offset[1], h.z + offset[2]};
+}
+
+float CameraPath::SegmentLength(int segment) const {
+  return segment >= 0 && size_t(segment) < lengths_.size() ? lengths_[size_t(segment)] : 0.0f;
+}
+
+void CameraPath::Recompute() {
+  int segments = SegmentCount();
+  lengths_.assign(size_t(segments), 0.0f);
+  if (segments == 0) return;
+  auto point = [&](int k) { return RawPosition(handles[size_t(3 * k)]); };
+
+  if (segments == 1 && !looped) {
+    Float3 p0 = point(0), p1 = point(1);
+    if (handles[0].autoGenTangent) SetPosition(handles[1], Add(p0, Mul(Sub(p1, p0), 0.33f)));
+    if (handles[3].autoGenTangent) SetPosition(handles[2], Add(p1, Mul(Sub(p0, p1), 0.33f)));
+  } else {
+    int points = looped ? segments : segments + 1;
+    for (int k = 0; k < points; ++k) {
+      if (!handles[size_t(3 * k)].autoGenTangent) continue;
+      bool hasPrevious = looped || k > 0, hasNext = looped || k < segments;
+      if (!hasPrevious || !hasNext) continue;  // open ends: below
+      Float3 p = point(k);
+      Float3 previous = point(k > 0 ? k - 1 : segments - 1);
+      Float3 next = point(k + 1);  // on a looped path point "segments" repeats point 0
+      Float3 direction = Normalized(Sub(next, previous));
+      SetPosition(handles[size_t(3 * k + 1)], Add(p, Mul(direction, 0.33f * Length(Sub(next, p)))));
+      int arriving = k > 0 ? 3 * k - 1 : 3 * segments - 1;
+      SetPosition(handles[size_t(arriving)], Sub(p, Mul(direction, 0.33f * Length(Sub(p, previous)))));
+    }
+    if (!looped) {
+      // An open end has one neighbour: its control lies toward the neighbouring control.
+      if (handles[0].autoGenTangent) {
+        Float3 p = point(0);
+        SetPosition(handles[1], Add(p, Mul(Sub(RawPosition(handles[2]), p), 0.85f)));
+      }
+      size_t last = size_t(3 * segments);
+      if (handles[last].autoGenTangent) {
+        Float3 p = point(segments);
+        SetPosition(handles[last - 1], Add(p, Mul(Sub(RawPosition(handles[last - 2]), p), 0.85f)));
+      }
+    }
+  }
+
+  for (int s = 0; s < segments; ++s) {
+    float sum = 0;
+    Float3 previous = CurvePoint(s, 1.0f);
+    for (int i = 1; i <= kSegmentSteps; ++i) {
+      Float3 current = CurvePoint(s, 1.0f - float(i) / kSegmentSteps);
+      sum += Length(Sub(current, previous));
+      previous = current;
+    }
+    lengths_[size_t(s)] = sum;
+  }
+}
+
+Float3 CameraPath::CurvePoint(int segment, float t) const {
+  Float3 p0 = HandlePosition(3 * segment), c1 = HandlePosition(3 * segment + 1);
+  Float3 c2 = HandlePosition(3 * segment + 2), p3 = HandlePosition(3 * segment + 3);
+  float u = 1 - t;
+  float a = t * t * t, b = 3 * t * t * u, c = 3 * t * u * u, d = u * u * u;
+  return {a * p0.x + b * c1.x + c * c2.x + d * p3.x, a * p0.y + b * c1.y + c * c2.y + d * p3.y,
+          a * p0.z + b * c1.z + c * c2.z + d * p3.z};
+}
+
+Float3 CameraPath::PointAtDistance(int segment, float distance) const {
+  Float3 previous = CurvePoint(segment, 1.0f);
+  if (distance <= 0) return previous;
+  float walked = 0;
+  for (int i = 1; i <= kSegmentSteps; ++i) {
+    Float3 current = CurvePoint(segment, 1.0f - float(i) / kSegmentSteps);
+    float chord = Length(Sub(current, previous));
+    if (walked + chord >= distance) {
+      float f = chord > 0 ? (distance - walked) / chord : 0.0f;
+      return Add(previous, Mul(Sub(current, previous), f));
+    }
+    walked += chord;
+    previous = current;
+  }
+  return previous;
+}
+
+// [SECTION] Walk
+
+void CameraPath::Start(TrackCursor& cursor, int point) const {
+  if (!CanWalk()) return;
+  int segments = SegmentCount();
+  if (point < 0 || point >= segments) point = 0;
+  const PathHandle& start = handles[size_t(3 * point)];
+  cursor.segment = point;
+  cursor.distance = 0;
+  cursor.endReached = false;
+  cursor.passedKey = -1;
+  cursor.freezeLeft = start.freezeTime;
+  cursor.speed = start.speed;
+  cursor.position = HandlePosition(3 * point);
+  Float3 direction;
+  if (start.useTPoint) {
+    Float3 target{start.tx + offset[0], start.ty + offset[1], start.tz + offset[2]};
+    direction = Sub(target, cursor.position);
+  } else {
+    direction = Sub(CurvePoint(point, 0.965f), CurvePoint(point, 1.0f));
+  }
+  AnglesFromDirection(direction, cursor.yaw, cursor.pitch);
+  Orient(cursor, 0);
+}
+
+void CameraPath::Advance(TrackCursor& cursor, float seconds) const {
+  if (!CanWalk()) return;
+  int segments = SegmentCount();
+  if (seconds <= 0) seconds = 0.0001f;
+  cursor.passedKey = -1;
+  cursor.endReached = false;
+  if (cursor.segment < 0 || cursor.segment >= segments) {  // the path lost segments since the last step
+    cursor.segment = 0;
+    cursor.distance = 0;
+  }
+
+  float moving = seconds;
+  if (cursor.freezeLeft > 0) {
+    float used = std::min(cursor.freezeLeft, moving);
+    cursor.freezeLeft -= used;
+    moving -= used;
+  }
+  if (moving > 0) {
+    const PathHandle& from = handles[size_t(3 * cursor.segment)];
+    const PathHandle& to = handles[size_t(3 * cursor.segment + 3)];
+    float length = SegmentLength(cursor.segment);
+    float f = length > 0 ? cursor.distance / length : 0.0f;
+    cursor.speed = std::max(0.01f, from.speed + (to.speed - from.speed) * f);
+    cursor.distance += moving * cursor.speed * kDistanceUnitsPerSpeed;
+
+    while (cursor.distance > SegmentLength(cursor.segment)) {
+      cursor.distance -= SegmentLength(cursor.segment);
+      ++cursor.segment;
+      bool wrapped = cursor.segment >= segments;
+      int reached = cursor.segment;  // point k starts segment k
+      cursor.freezeLeft = handles[size_t(3 * reached)].freezeTime;
+      if (wrapped) {
+        cursor.segment = 0;
+        cursor.endReached = true;
+        reached = looped ? 0 : segments;
+      }
+      cursor.passedKey = reached;
+      if (cursor.freezeLeft > 0) cursor.distance = 0;  // held exactly at the point it waits on
+      // One wrap per step at most: a path of zero length would otherwise never end the loop.
+      if (wrapped || cursor.freezeLeft > 0) {
+        cursor.distance = std::min(cursor.distance, SegmentLength(cursor.segment));
+        break;
+      }
+    }
+  }
+  cursor.position = PointAtDistance(cursor.segment, cursor.distance);
+  Orient(cursor, seconds);
+}
+
+void CameraPath::Orient(TrackCursor& cursor, float seconds) const {
+  int segments = SegmentCount();
+  int s = cursor.segment;
+  const PathHandle& from = handles[size_t(3 * s)];
+  const PathHandle& to = handles[size_t(3 * s + 3)];
+  float length = SegmentLength(s);
+
+  Float3 direction;
+  if (from.useTPoint) {
+    Float3 target{from.tx + offset[0], from.ty + offset[1], from.tz + offset[2]};
+    direction = Sub(target, cursor.position);
+  } else {
+    float ahead = cursor.distance + kLookAhead;
+    Float3 aheadPoint;
+    if (ahead > length && (s + 1 < segments || looped))
+      aheadPoint = PointAtDistance((s + 1) % segments, ahead - length);
+    else
+      aheadPoint = PointAtDistance(s, ahead);
+    direction = Sub(aheadPoint, cursor.position);
+  }
+  if (seconds > 0 && Length(direction) > 1e-6f) {
+    float yaw, pitch;
+    AnglesFromDirection(direction, yaw, pitch);
+    // A long frame turns all the way, never past the direction.
+    float turn = std::min(1.0f, std::max(0.0f, from.rotSpeed * seconds * 10));
+    cursor.yaw = WrapYaw(cursor.yaw + YawDifference(cursor.yaw, yaw) * turn);
+    cursor.pitch += (pitch - cursor.pitch) * turn;
+  }
+
+  Quaternion fromAngles = OrientationFromAngles(cursor.yaw, cursor.pitch);
+  float f = length > 0 ? std::clamp(cursor.distance / length, 0.0f, 1.0f) : 0.0f;
+  if (from.useRotation && to.useRotation)
+    cursor.orientation = QuaternionSlerp(from.rotation, to.rotation, f);
+  else if (to.useRotation)
+    cursor.orientation = QuaternionSlerp(fromAngles, to.rotation, f);
+  else if (from.useRotation)
+    cursor.orientation = QuaternionSlerp(from.rotation, fromAngles, f);
+  else
+    cursor.orientation = fromAngles;
+}
+
+// [SECTION] XML
+
+void CameraPath::Save(XmlWriter& writer, int level) const {
+  writer.WriteFloat(level, "offset_x", offset[0]);
+  writer.WriteFloat(level, "offset_y", offset[1]);
+  writer.WriteFloat(level, "offset_z", offset[2]);
+  writer.WriteFlag(level, "Loped", looped);
+  for (const PathHandle& h : handles) {
+    writer.WriteLine(level, "<Point>\n");
+    int in = level + 1;
+    writer.WriteFloat(in, "x", h.x);
+    writer.WriteFloat(in, "y", h.y);
+    writer.WriteFloat(in, "z", h.z);
+    writer.WriteFloat(in, "qx", h.rotation.x);
+    writer.WriteFloat(in, "qy", h.rotation.y);
+    writer.WriteFloat(in, "qz", h.rotation.z);
+    writer.WriteFloat(in, "qw", h.rotation.w);
+    writer.WriteFlag(in, "UseTPoint", h.useTPoint);
+    if (h.useTPoint) {
+      writer.WriteFloat(in, "tx", h.tx);
+      writer.WriteFloat(in, "ty", h.ty);
+      writer.WriteFloat(in, "tz", h.tz);
+    }
+    writer.WriteFloat(in, "Speed", h.speed);
+    writer.WriteFloat(in, "FreezeTime", h.freezeTime);
+    writer.WriteFloat(in, "RotSpeed", h.rotSpeed);
+    writer.WriteFlag(in, "autoGenTangent", h.autoGenTangent);
+    writer.WriteFlag(in, "useRotation", h.useRotation);
+    writer.WriteLine(level, "</Point>\n");
+  }
+}
+
+void CameraPath::Load(const TiXmlElement& properties) {
+  ReadFloat(properties, "offset_x", offset[0]);
+  ReadFloat(properties, "offset_y", offset[1]);
+  ReadFloat(properties, "offset_z", offset[2]);
+  ReadFlag(properties, "Loped", looped);
+  handles.clear();
+  for (const TiXmlElement* e = properties.FirstChildElement("Point"); e != nullptr;
+       e = e->NextSiblingElement("Point")) {
+    PathHandle h;
+    ReadFloat(*e, "x", h.x);
+    ReadFloat(*e, "y", h.y);
+    ReadFloat(*e, "z", h.z);
+    ReadFloat(*e, "qx", h.rotation.x);
+    ReadFloat(*e, "qy", h.rotation.y);
+    ReadFloat(*e, "qz", h.rotation.z);
+    ReadFloat(*e, "qw", h.rotation.w);
+    ReadFlag(*e, "UseTPoint", h.useTPoint);
+    if (h.useTPoint) {
+      ReadFloat(*e, "tx", h.tx);
+      ReadFloat(*e, "ty", h.ty);
+      ReadFloat(*e, "tz", h.tz);
+    }
+    ReadFloat(*e, "Speed", h.speed);
+    ReadFloat(*e, "FreezeTime", h.freezeTime);
+    ReadFloat(*e, "RotSpeed", h.rotSpeed);
+    ReadFlag(*e, "autoGenTangent", h.autoGenTangent);
+    ReadFlag(*e, "useRotation", h.useRotation);
+    handles.push_back(h);
+  }
+  Recompute();
+}

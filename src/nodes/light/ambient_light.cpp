@@ -1,7 +1,18 @@
-// The "AmbientLight" node type's descriptor and registrations.
+// The "AmbientLight" node type: descriptor, property set and the ambient
+// colour handed to the render device each frame.
 #include "nodes/light/ambient_light.h"
 
+#include "render/render_device.h"
 #include "scene/type_registry.h"
+
+namespace {
+
+AmbientLightProperties& Properties() {
+  static AmbientLightProperties properties;
+  return properties;
+}
+
+}  // namespace
 
 const NodeTypeInfo& AmbientLight::Type() {
   static const NodeType<AmbientLight> type({.typeName = "AmbientLight",
@@ -14,13 +25,31 @@ const NodeTypeInfo& AmbientLight::Type() {
                                      .rendersWhenPlaying = true,
                                      .hasPosition = true,
                                      .hasScale = false,
-                                     .hasRotation = false});
+                                     .hasRotation = false},
+                                    &Properties());
   return type;
+}
+
+void AmbientLightProperties::Declare() { AddProperty(kPropertyColour, "color", "Light"); }
+
+int AmbientLightProperties::BindFields(int counter) {
+  auto* node = dynamic_cast<AmbientLight*>(Owner());
+  if (node == nullptr) return counter + Count();
+  return BindValue(counter, node->color);
 }
 
 void AmbientLight::Init() {
   RegisterRender(-10);
   AddToIndex("AmbientLight");
+}
+
+int AmbientLight::Render(int, int) {
+  // While playing, a deactivated light gives nothing; in the editor every light shows.
+  if (!IsActive() && ScenePlaying()) return 0;
+  LightRecord record;
+  record.r = color.r, record.g = color.g, record.b = color.b, record.a = 1.0f;
+  TheRenderDevice().SetAmbient(record);
+  return 0;
 }
 
 void AmbientLight::Release() {

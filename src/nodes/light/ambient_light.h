@@ -1,7 +1,9 @@
-// The "AmbientLight" node type: the ambient light colour. Not built yet: it carries its type's
-// facts and registrations; its fields, properties and drawing come with the light types.
+// The "AmbientLight" node type: sets the frame's ambient colour from its
+// render entry (layer -10, before every model). Depends on the scene core
+// and the render device's light lists.
 #pragma once
 
+#include "scene/property_set.h"
 #include "scene/scene_node.h"
 
 class AmbientLight : public SceneNode {
@@ -9,5 +11,14 @@ class AmbientLight : public SceneNode {
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
+  int Render(int unused, int order) override;
   void Release() override;
+
+  ColourValue color{0.2f, 0.2f, 0.2f, 1.0f};  // alpha unused
+};
+
+class AmbientLightProperties : public PropertySet {
+ public:
+  void Declare() override;
+  int BindFields(int counter) override;
 };

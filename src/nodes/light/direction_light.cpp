@@ -1,7 +1,18 @@
-// The "DirectionLight" node type's descriptor and registrations.
+// The "DirectionLight" node type: descriptor, property set and the light
+// record handed to the render device each frame.
 #include "nodes/light/direction_light.h"
 
+#include "render/render_device.h"
 #include "scene/type_registry.h"
+
+namespace {
+
+DirectionLightProperties& Properties() {
+  static DirectionLightProperties properties;
+  return properties;
+}
+
+}  // namespace
 
 const NodeTypeInfo& DirectionLight::Type() {
   static const NodeType<DirectionLight> type({.typeName = "DirectionLight",
@@ -14,13 +25,42 @@ const NodeTypeInfo& DirectionLight::Type() {
                                      .rendersWhenPlaying = true,
                                      .hasPosition = true,
                                      .hasScale = false,
-                                     .hasRotation = true});
+                                     .hasRotation = true},
+                                    &Properties());
   return type;
+}
+
+void DirectionLightProperties::Declare() {
+  AddProperty(kPropertyColour, "color", "Light");
+  AddProperty(kPropertyFloat, "power", "Light");
+}
+
+int DirectionLightProperties::BindFields(int counter) {
+  auto* node = dynamic_cast<DirectionLight*>(Owner());
+  if (node == nullptr) return counter + Count();
+  counter = BindValue(counter, node->color);
+  return BindValue(counter, node->power);
 }
 
 void DirectionLight::Init() {
   RegisterRender(-10);
   AddToIndex("DirectionLight");
+}
+
+Float3 DirectionLight::Direction() const {
+  // (0, 0, -1) as a row vector times the rotation: the negated third row.
+  return {-rotation.m[2][0], -rotation.m[2][1], -rotation.m[2][2]};
+}
+
+int DirectionLight::Render(int, int) {
+  // While playing, a deactivated light gives nothing; in the editor every light shows.
+  if (!IsActive() && ScenePlaying()) return 0;
+  LightRecord record;
+  record.r = color.r, record.g = color.g, record.b = color.b, record.a = power;
+  Float3 d = Direction();
+  record.dx = d.x, record.dy = d.y, record.dz = d.z;
+  TheRenderDevice().AddDirectionalLight(record);
+  return 0;
 }
 
 void DirectionLight::Release() {

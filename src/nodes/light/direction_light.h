@@ -1,7 +1,10 @@
-// The "DirectionLight" node type: a directional light. Not built yet: it carries its type's facts
-// and registrations; its fields, properties and drawing come with the light types.
+// The "DirectionLight" node type: adds a directional light to the frame's
+// list from its render entry (layer -10); the light shines along the node's
+// rotation applied to (0, 0, -1). Depends on the scene core and the render
+// device's light lists.
 #pragma once
 
+#include "scene/property_set.h"
 #include "scene/scene_node.h"
 
 class DirectionLight : public SceneNode {
@@ -9,5 +12,18 @@ class DirectionLight : public SceneNode {
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
+  int Render(int unused, int order) override;
   void Release() override;
+
+  // The light's direction: (0, 0, -1) turned by the node's rotation.
+  Float3 Direction() const;
+
+  ColourValue color{1, 1, 1, 1};  // alpha unused: power takes its place
+  float power = 1.0f;
+};
+
+class DirectionLightProperties : public PropertySet {
+ public:
+  void Declare() override;
+  int BindFields(int counter) override;
 };

@@ -1,7 +1,19 @@
-// The "PointLight" node type's descriptor and registrations.
+// The "PointLight" node type: descriptor, property set, flicker and the
+// light record handed to the render device each frame.
 #include "nodes/light/point_light.h"
 
+#include "render/render_device.h"
+#include "scene/c_random.h"
 #include "scene/type_registry.h"
+
+namespace {
+
+PointLightProperties& Properties() {
+  static PointLightProperties properties;
+  return properties;
+}
+
+}  // namespace
 
 const NodeTypeInfo& PointLight::Type() {
   static const NodeType<PointLight> type({.typeName = "PointLight",
@@ -14,13 +26,61 @@ const NodeTypeInfo& PointLight::Type() {
                                      .rendersWhenPlaying = true,
                                      .hasPosition = true,
                                      .hasScale = false,
-                                     .hasRotation = false});
+                                     .hasRotation = false},
+                                    &Properties());
   return type;
+}
+
+void PointLightProperties::Declare() {
+  AddProperty(kPropertyColour, "color", "Light");
+  AddProperty(kPropertyFloat, "radius", "Light");
+  AddProperty(kPropertyFloat, "power", "Light");
+  AddProperty(kPropertyFlag, "Fickering", "Flicker");
+  AddProperty(kPropertyFloat, "Flick_time", "Flicker");
+  AddProperty(kPropertyFloat, "Flick_delta", "Flicker");
+}
+
+int PointLightProperties::BindFields(int counter) {
+  auto* node = dynamic_cast<PointLight*>(Owner());
+  if (node == nullptr) return counter + Count();
+  counter = BindValue(counter, node->color);
+  counter = BindValue(counter, node->radius);
+  counter = BindValue(counter, node->power);
+  counter = BindValue(counter, node->Fickering);
+  counter = BindValue(counter, node->Flick_time);
+  return BindValue(counter, node->Flick_delta);
 }
 
 void PointLight::Init() {
   RegisterRender(-10);
   AddToIndex("PointLight");
+}
+
+void PointLight::Update(float seconds, int tag) {
+  SceneNode::Update(seconds, tag);
+  if (!Fickering) return;
+  // A flicker time of 0 (or less) jumps straight to each new level.
+  float step = Flick_time > 0 ? seconds / Flick_time : 1.0f;
+  if (flicker < flickerTarget) {
+    flicker = flicker + step < flickerTarget ? flicker + step : flickerTarget;
+  } else if (flicker > flickerTarget) {
+    flicker = flicker - step > flickerTarget ? flicker - step : flickerTarget;
+  }
+  if (flicker - flickerTarget < 0.01f && flickerTarget - flicker < 0.01f) {
+    float next = 1.0f - float(CRand() / kCRandMax) * Flick_delta;
+    flickerTarget = next > 0 ? next : 0;
+  }
+}
+
+int PointLight::Render(int, int) {
+  // While playing, a deactivated light gives nothing; in the editor every light shows.
+  if (!IsActive() && ScenePlaying()) return 0;
+  LightRecord record;
+  record.r = color.r, record.g = color.g, record.b = color.b, record.a = CurrentPower();
+  record.x = position[0], record.y = position[1], record.z = position[2];
+  record.radius = radius + 0.01f;
+  TheRenderDevice().AddPointLight(record);
+  return 0;
 }
 
 void PointLight::Release() {

@@ -1,7 +1,10 @@
-// The "PointLight" node type: a point light. Not built yet: it carries its type's facts and
-// registrations; its fields, properties and drawing come with the light types.
+// The "PointLight" node type: adds a point light at the node's position to
+// the frame's list from its render entry (layer -10), optionally flickering
+// between power x (1 - Flick_delta) and power. Depends on the scene core and
+// the render device's light lists.
 #pragma once
 
+#include "scene/property_set.h"
 #include "scene/scene_node.h"
 
 class PointLight : public SceneNode {
@@ -9,5 +12,27 @@ class PointLight : public SceneNode {
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
+  void Update(float seconds, int tag) override;
+  int Render(int unused, int order) override;
   void Release() override;
+
+  // The intensity handed over this frame: power, times the flicker factor
+  // while flickering.
+  float CurrentPower() const { return Fickering ? power * flicker : power; }
+
+  ColourValue color{1, 1, 1, 1};  // alpha unused
+  float radius = 10.0f;
+  float power = 1.0f;
+  bool Fickering = false;
+  float Flick_time = 0.5f;   // seconds to reach each new level
+  float Flick_delta = 0.5f;  // depth of the flicker, 0..1
+  // Flicker state: the factor moves toward the target; it is not reset by play start.
+  float flicker = 0.0f;
+  float flickerTarget = 0.0f;
+};
+
+class PointLightProperties : public PropertySet {
+ public:
+  void Declare() override;
+  int BindFields(int counter) override;
 };

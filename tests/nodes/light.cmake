@@ -1,0 +1,6 @@
+# The light node types: properties from scene files, the records they hand
+# the render device each frame, hidden and inactive lights, flicker.
+ketra_add_test(light_tests
+  SOURCES light_test.cpp
+  LIBS ketra_scene
+  LABELS parsing)

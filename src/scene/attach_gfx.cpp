@@ -1,7 +1,15 @@
-// The "Attach" modifier type's descriptor and registrations.
+// The "Attach" modifier type: its descriptor, XML, target search and the
+// per-frame placement of its node.
 #include "scene/attach_gfx.h"
 
+#include <cstring>
+
+#include <tinyxml.h>
+
+#include "scene/fixed_text.h"
+#include "scene/scene.h"
 #include "scene/type_registry.h"
+#include "scene/xml_values.h"
 
 const GfxTypeInfo& AttachGfx::Type() {
   static const GfxType<AttachGfx> type({.typeName = "Attach",
@@ -16,7 +24,104 @@ const GfxTypeInfo& AttachGfx::Type() {
 
 void AttachGfx::Attach(SceneNode& node) {
   owner = &node;
+  owner->movable = false;  // the gizmo moves the offset, not the node
+  attachName[0] = '\0';
+  target = nullptr;
+  locatorIndex = -1;
+  offset = kIdentityMatrix;
+  targetIsModel = false;
+  attachSize = true;
 }
 
 void AttachGfx::Release() {
+  if (owner != nullptr) owner->movable = true;
+}
+
+namespace {
+
+// A scale of zero would make the ratio meaningless; such an axis keeps ratio 1.
+float Ratio(float a, float b) { return b != 0 ? a / b : 1.0f; }
+
+}  // namespace
+
+void AttachGfx::MeasureSizeRatio() {
+  if (owner == nullptr || target == nullptr) return;
+  for (int i = 0; i < 3; ++i) sizeRatio[i] = Ratio(owner->scale[i], target->scale[i]);
+}
+
+void AttachGfx::FindTarget() {
+  target = nullptr;
+  targetIsModel = false;
+  Scene* scene = CurrentScene();
+  if (scene == nullptr || owner == nullptr || attachName[0] == '\0') return;
+  for (const char* listName : {"Model", "CameraTrack", "StaticCamera"}) {
+    const std::vector<SceneNode*>* list = scene->Index().Find(listName);
+    if (list == nullptr) continue;
+    for (SceneNode* node : *list) {
+      if (std::strcmp(node->GetName(), attachName) != 0) continue;
+      if (EqualsNoCase(node->GetName(), owner->GetName())) continue;
+      target = node;
+      targetIsModel = std::strcmp(node->GetTypeInfo().TypeName(), "Model") == 0;
+      MeasureSizeRatio();
+      return;
+    }
+  }
+}
+
+Matrix4 AttachGfx::TargetMatrix() const {
+  if (target == nullptr) return kIdentityMatrix;
+  Matrix4 m = target->rotation;
+  m.m[3][0] += target->position[0];
+  m.m[3][1] += target->position[1];
+  m.m[3][2] += target->position[2];
+  return m;
+}
+
+void AttachGfx::KeepOwnerInPlace() {
+  if (owner == nullptr || target == nullptr) return;
+  Matrix4 placed = owner->rotation;
+  placed.m[3][0] = owner->position[0];
+  placed.m[3][1] = owner->position[1];
+  placed.m[3][2] = owner->position[2];
+  Matrix4 inverse;
+  if (MatrixInverse(TargetMatrix(), inverse)) offset = Multiply(placed, inverse);
+}
+
+void AttachGfx::Update(float seconds, int tag) {
+  (void)seconds;
+  (void)tag;
+  if (owner == nullptr) return;
+  if (target == nullptr && attachName[0] != '\0') FindTarget();
+  if (target == nullptr) return;
+  if (attachSize) {
+    // The offset grows with the target, so the owner keeps its place on it.
+    for (int i = 0; i < 3; ++i) offset.m[3][i] *= Ratio(target->scale[i], owner->scale[i]) * sizeRatio[i];
+  }
+  Matrix4 world = Multiply(offset, TargetMatrix());
+  for (int i = 0; i < 3; ++i) {
+    owner->position[i] = world.m[3][i];
+    world.m[3][i] = 0;
+  }
+  world.m[3][3] = 1;
+  owner->rotation = world;
+  if (attachSize)
+    for (int i = 0; i < 3; ++i) owner->scale[i] = sizeRatio[i] * target->scale[i];
+  owner->transformDirty = 1;
+  owner->Update(0, 0);
+  MeasureSizeRatio();
+}
+
+void AttachGfx::SaveProperties(XmlWriter& writer) {
+  writer.WriteText(5, "AttachName", attachName);
+  writer.WriteInt(5, "LocatorIndex", locatorIndex);
+  writer.WriteMatrix4x3(5, "Offset", offset);
+  writer.WriteFlag(5, "AttachSize", attachSize);
+}
+
+void AttachGfx::LoadProperties(const TiXmlElement& properties) {
+  ReadText(properties, "AttachName", attachName);
+  ReadInt(properties, "LocatorIndex", locatorIndex);
+  ReadMatrix4x3(properties, "Offset", offset);
+  ReadFlag(properties, "AttachSize", attachSize);
+  target = nullptr;  // looked for again by name
 }

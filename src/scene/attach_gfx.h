@@ -1,14 +1,39 @@
-// The "Attach" modifier type: pins its node to another node with an offset. Not built yet: it
-// carries its type's facts and registrations; its fields, properties and behaviour come with the
-// attachment.
+// The "Attach" modifier type: pins its node to another node (a model,
+// optionally one of the model's locators, a camera track or a camera) with
+// an offset, optionally following the target's size.
 #pragma once
 
+#include "scene/matrix.h"
 #include "scene/scene_node.h"
+
+constexpr int kAttachNameSize = 128;
 
 class AttachGfx : public GfxModifier {
  public:
   static const GfxTypeInfo& Type();
   const GfxTypeInfo& GetTypeInfo() const override { return Type(); }
+  void SaveProperties(XmlWriter& writer) override;
+  void LoadProperties(const TiXmlElement& properties) override;
   void Attach(SceneNode& node) override;
+  void Update(float seconds, int tag) override;
   void Release() override;
+
+  // The first "Model", "CameraTrack" or "StaticCamera" node named exactly
+  // attachName that is not the owner (whose name counts in any letter case).
+  void FindTarget();
+  // The target's rotation and position, or the chosen locator of a model target.
+  Matrix4 TargetMatrix() const;
+  // Sets the offset so that the owner stays where it is under the current target.
+  void KeepOwnerInPlace();
+
+  char attachName[kAttachNameSize] = {};
+  int locatorIndex = -1;
+  Matrix4 offset = kIdentityMatrix;
+  bool attachSize = true;
+  SceneNode* target = nullptr;
+  bool targetIsModel = false;
+  float sizeRatio[3] = {1, 1, 1};  // owner scale / target scale per axis
+
+ private:
+  void MeasureSizeRatio();
 };

@@ -33,6 +33,10 @@ bool ReadCameraKeys(const uint8_t* data, size_t size, CameraKeys& out, std::stri
 // The file image of keys (little-endian, as ReadCameraKeys takes it).
 std::vector<uint8_t> WriteCameraKeys(const CameraKeys& keys);
 
+// "version", "length_ms" and "keys" lines for `ketra3d-model info`
+// (camera_keys_info.cpp; the signature of model_info.h's describers).
+bool DescribeCameraKeys(const uint8_t* bytes, size_t size, std::string& out, std::string& error);
+
 // Where AnimatedCamera nodes read their key files: the media pack (set by the
 // saver) or the disk.
 bool& CameraKeysFromPack();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/camera_keys.h"
 #include "model/emd_markers.h"
 #include "model/model_info.h"
 #include "platform/file_io.h"
@@ -25,6 +26,7 @@ struct DescriberRow {
 
 const DescriberRow kDescribers[] = {
     {"emd\0", 4, nullptr, DescribeEmd},
+    {"ecm\0", 4, nullptr, DescribeCameraKeys},
 };
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {

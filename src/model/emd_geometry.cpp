@@ -1,11 +1,19 @@
 #include "model/emd_geometry.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 // The index in a list of `size` entries, or -1 when outside it.
 int32_t InList(int32_t index, size_t size) { return index >= 0 && size_t(index) < size ? index : -1; }
+
+constexpr size_t kLinearKeys = 32;
+
+std::string KeyOf(int32_t vertex, const EmdCornerKey& key) {
+  const int32_t parts[4] = {vertex, key.normal, key.tex0, key.tex1};
+  return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
+}
 
 }  // namespace
 
@@ -13,6 +21,9 @@ bool BuildEmdGeometry(const EmdObject& object, int boneCount, EmdObjectGeometry&
   out = EmdObjectGeometry{};
   const size_t vertexCount = object.vertices.size();
   out.keys.resize(vertexCount);
+  // Vertices usually have a handful of keys, searched in order; one with
+  // very many (a hostile file) is looked up in a map instead.
+  std::unordered_map<std::string, uint32_t> many;
   // Local key index of every corner, group by group.
   std::vector<std::vector<uint32_t>> local(object.faceGroups.size());
   for (size_t g = 0; g < object.faceGroups.size(); ++g) {
@@ -36,9 +47,17 @@ bool BuildEmdGeometry(const EmdObject& object, int boneCount, EmdObjectGeometry&
         (k == 0 ? key.tex0 : key.tex1) = t;
       }
       std::vector<EmdCornerKey>& keys = out.keys[size_t(v)];
-      auto found = std::find(keys.begin(), keys.end(), key);
-      local[g][c] = uint32_t(found - keys.begin());
-      if (found == keys.end()) keys.push_back(key);
+      if (keys.size() < kLinearKeys) {
+        auto found = std::find(keys.begin(), keys.end(), key);
+        local[g][c] = uint32_t(found - keys.begin());
+        if (found == keys.end()) keys.push_back(key);
+        if (keys.size() == kLinearKeys)
+          for (uint32_t k = 0; k < kLinearKeys; ++k) many.emplace(KeyOf(v, keys[k]), k);
+        continue;
+      }
+      auto [at, added] = many.emplace(KeyOf(v, key), uint32_t(keys.size()));
+      local[g][c] = at->second;
+      if (added) keys.push_back(key);
     }
   }
 

@@ -1,0 +1,6 @@
+# EMD models: parsing, writing and corner de-duplication; meshes and the cache
+# drawn on the headless device; the editor's marker meshes.
+ketra_add_test(emd_format_tests
+  SOURCES emd_data_test.cpp
+  LIBS ketra_model
+  LABELS parsing)

@@ -239,7 +239,19 @@ int FvfLayout(uint32_t fvf, AttribLayout* out, uint32_t& stride) {
   } else if (position != 0) {
     out[n++] = {kAttrPosition, 0, 3, GL_FLOAT, GL_FALSE, offset};
     offset += 12;
-    if (position >= kFvfXyzB1 && position <= kFvfXyzB5) offset += static_cast<uint16_t>(((position - kFvfXyz) / 2) * 4);
+    if (position >= kFvfXyzB1 && position <= kFvfXyzB5) {
+      // 1 to 5 betas after the position; with a last-beta flag the last one
+      // holds four bone indices (skinned vertices) and the rest are weights.
+      int betas = int(position - kFvfXyzRhw) / 2;
+      bool indexed = (fvf & (kFvfLastBetaUByte4 | kFvfLastBetaColor)) != 0;
+      int weights = indexed ? betas - 1 : betas;
+      if (weights > 0) out[n++] = {kAttrBlendWeight, 0, weights, GL_FLOAT, GL_FALSE, offset};
+      offset += static_cast<uint16_t>(weights * 4);
+      if (indexed) {
+        out[n++] = {kAttrBlendIndices, 0, 4, GL_UNSIGNED_BYTE, GL_FALSE, offset};
+        offset += 4;
+      }
+    }
   }
   if (fvf & kFvfNormal) {
     out[n++] = {kAttrNormal, 0, 3, GL_FLOAT, GL_FALSE, offset};

@@ -1,0 +1,257 @@
+// The model effects (Single, Phong, ZPass_EMD under Data/Shaders/EMD) drawn
+// headless with the 64-byte skinned vertex: bone palette skinning with four
+// weights and indices, every light-batch technique the Phong template asks
+// for, lighting by direction and the additive passes. Pixels are read back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../render/headless_device.h"
+#include "platform/file_io.h"
+#include "render/effect_cache.h"
+
+namespace {
+
+constexpr uint32_t kW = 64, kH = 64;
+constexpr uint32_t kSkinnedFvf = 0x125E;
+
+// The model vertex as the EMD code writes it.
+struct SkinVertex {
+  float x, y, z;
+  float weights[4];
+  uint8_t bones[4];
+  float nx, ny, nz;
+  uint32_t colour;
+  float u0, v0, u1, v1;
+};
+static_assert(sizeof(SkinVertex) == 64);
+
+class ModelEffects : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = OpenHeadlessWindow("model effects test", kW, kH);
+    ASSERT_NE(window_, kNoWindow);
+  }
+  static void TearDownTestSuite() { VideoShutdown(); }
+  void SetUp() override {
+    ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
+    ASSERT_EQ(device_.SetViewport(0, 0, kW, kH), 0);
+    cache_ = std::make_unique<EffectCache>(device_);
+    for (const char* name : {"Single", "Phong", "ZPass_EMD"}) {
+      std::vector<uint8_t> text;
+      std::string path = std::string(KETRA_DATA_DIR "/Data/Shaders/EMD/") + name + ".fx";
+      ASSERT_TRUE(ReadWholeFile(path, text, nullptr)) << path;
+      ASSERT_TRUE(cache_->AddEffect(text.data(), text.size(), std::string(name) + ".fx", "Data\\Shaders\\EMD\\", true,
+                                    true))
+          << name;
+      // The mesh always hands over a palette; static models get identities.
+      std::vector<Float4x4> identity(60, kIdentity4x4);
+      cache_->SetMatrixArray(cache_->Find(name), "Bones", identity[0].Data(), 60);
+    }
+    GpuDevice& d = *device_.Device();
+    // A white texture on stage 0: the colours come from parameters and lights.
+    ASSERT_EQ(d.CreateTexture(1, 1, 1, 0, kFmtA8R8G8B8, &white_), 0);
+    GpuLockedRect rect;
+    ASSERT_EQ(white_->LockRect(0, rect, 0), 0);
+    *static_cast<uint32_t*>(rect.bits) = 0xFFFFFFFF;
+    white_->UnlockRect(0);
+    d.SetTexture(0, white_);
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+    d.BeginScene();
+    d.SetFVF(kSkinnedFvf);
+  }
+  void TearDown() override {
+    device_.Device()->SetTexture(0, nullptr);
+    white_->Release();
+    cache_.reset();
+    device_.RestoreGammaAndRelease();
+  }
+
+  // A quad over the left half of the view (clip space), facing -z (towards
+  // the viewer of a left-handed view), on the given bones and weights.
+  static void LeftHalf(SkinVertex out[4], const uint8_t bones[4], const float weights[4]) {
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+      SkinVertex& v = out[i];
+      std::memset(&v, 0, sizeof v);
+      v.x = corners[i][0], v.y = corners[i][1], v.z = 0.5f;
+      std::memcpy(v.weights, weights, sizeof v.weights);
+      std::memcpy(v.bones, bones, sizeof v.bones);
+      v.nz = -1;
+      v.colour = 0xFFFFFFFF;
+    }
+  }
+  void Draw(const char* effect, const char* technique, const SkinVertex quad[4]) {
+    EffectRef ref = cache_->Find(effect);
+    ASSERT_GE(ref.index, 0);
+    cache_->Begin(ref, technique);
+    ASSERT_TRUE(cache_->NextPass(ref)) << technique;
+    ASSERT_EQ(device_.Device()->DrawPrimitiveUP(kPrimTriangleStrip, 2, quad, sizeof(SkinVertex)), 0);
+    cache_->EndPass(ref);
+    cache_->End(ref);
+  }
+  uint32_t Pixel(uint32_t x, uint32_t y) {
+    GpuSurface* back = nullptr;
+    device_.Device()->GetBackBuffer(&back);
+    std::vector<uint32_t> pixels;
+    device_.Device()->ReadSurface(back, pixels);
+    uint32_t width = back->Width();
+    back->Release();
+    return pixels[size_t(y) * width + x] & 0xFFFFFF;
+  }
+  static Float4x4 Translation(float x) { return MatrixTranslation(x, 0, 0); }
+
+  static inline WindowHandle window_ = kNoWindow;
+  RenderDevice device_;
+  std::unique_ptr<EffectCache> cache_;
+  GpuTexture* white_ = nullptr;
+};
+
+TEST_F(ModelEffects, BonesMoveVerticesByTheirWeights) {
+  // Bone 0 stays, bone 1 moves by one unit (half the view), bone 2 by two.
+  Float4x4 palette[60];
+  for (Float4x4& m : palette) m = kIdentity4x4;
+  palette[1] = Translation(1.0f);
+  palette[2] = Translation(2.0f);
+  struct Case {
+    uint8_t bones[4];
+    float weights[4];
+    float shift;  // in clip units
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, {1, 0, 0, 0}, 0.0f},       // a static model: bone 0, weight 1
+      {{1, 0, 0, 0}, {1, 0, 0, 0}, 1.0f},       // wholly on bone 1
+      {{0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}, 0.5f},  // half on each
+      {{0, 0, 0, 2}, {0.5f, 0, 0, 0.5f}, 1.0f},  // the fourth index and weight count too
+      {{3, 2, 1, 0}, {0, 0.25f, 0.5f, 0.25f}, 1.0f},
+  };
+  EffectRef single = cache_->Find("Single");
+  cache_->SetMatrixArray(single, "Bones", &palette[0].m[0][0], 60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shift " << c.shift);
+    device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+    SkinVertex quad[4];
+    LeftHalf(quad, c.bones, c.weights);
+    Draw("Single", "RenderEMD", quad);
+    // The half-width quad starts at -1 + shift (clip), i.e. column (shift / 2) x width.
+    int firstColumn = int(c.shift * 0.5f * kW + 0.5f);
+    for (int x : {firstColumn + 2, firstColumn + int(kW / 2) - 3})
+      EXPECT_EQ(Pixel(uint32_t(x), kH / 2), 0xFFFFFFu) << "column " << x;
+    if (firstColumn > 2) {
+      EXPECT_EQ(Pixel(uint32_t(firstColumn - 2), kH / 2), 0u);
+    }
+    if (firstColumn + kW / 2 + 2 < kW) {
+      EXPECT_EQ(Pixel(uint32_t(firstColumn + kW / 2 + 2), kH / 2), 0u);
+    }
+  }
+  device_.Device()->EndScene();
+}
+
+TEST_F(ModelEffects, SingleTakesColourPowerAndAlphaReference) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex quad[4];
+  LeftHalf(quad, bones, weights);
+  EffectRef single = cache_->Find("Single");
+  const float color[4] = {1, 0.5f, 0, 1}, node[4] = {1, 1, 1, 0.5f};
+  cache_->SetFloatArray(single, "Color", color, 4);
+  cache_->SetFloatArray(single, "model_color", node, 4);
+  device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1.f, 0);
+  Draw("Single", "RenderEMD", quad);
+  // Half power blends half over the blue background.
+  uint32_t p = Pixel(kW / 4, kH / 2);
+  EXPECT_NEAR(double(p >> 16), 128, 2);
+  EXPECT_NEAR(double((p >> 8) & 0xFF), 64, 2);
+  EXPECT_NEAR(double(p & 0xFF), 128, 2);
+  // Texels below the alpha reference are not drawn.
+  const float faint[4] = {1, 1, 1, 0.05f};
+  cache_->SetFloatArray(single, "Color", faint, 4);
+  cache_->SetFloat(single, "alpha_ref", 0.1f);
+  device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1.f, 0);
+  Draw("Single", "RenderEMD", quad);
+  EXPECT_EQ(Pixel(kW / 4, kH / 2), 0x0000FFu);
+  device_.Device()->EndScene();
+}
+
+TEST_F(ModelEffects, PhongHasEveryBatchTechniqueOfItsTemplate) {
+  const EffectEntry& phong = cache_->Entry(cache_->Find("Phong").index);
+  for (int n = 1; n <= 3; ++n)
+    for (const char* suffix : {"", "_Add"}) {
+      std::string name = "RenderEMD_Dir" + std::to_string(n) + suffix;
+      EXPECT_GE(phong.source.FindTechnique(name), 0) << name;
+    }
+  for (int n = 1; n <= 2; ++n)
+    for (const char* suffix : {"", "_Add"}) {
+      std::string name = "RenderEMD_Point" + std::to_string(n) + suffix;
+      EXPECT_GE(phong.source.FindTechnique(name), 0) << name;
+    }
+  for (const char* parameter : {"view_position", "view_dir", "matWorldViewProj", "mRot", "mWorld", "mView", "mInvView",
+                                "ambient", "dir_color", "dir_dir", "pt_color", "pt_pos", "Bones"})
+    EXPECT_GE(phong.source.FindParameter(parameter), 0) << parameter;
+  EXPECT_GE(cache_->Entry(cache_->Find("Single").index).source.FindTechnique("RenderEMD"), 0);
+  EXPECT_GE(cache_->Entry(cache_->Find("ZPass_EMD").index).source.FindTechnique("RenderEMD"), 0);
+}
+
+TEST_F(ModelEffects, PhongLightsByDirectionAndAddsFurtherBatches) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex quad[4];
+  LeftHalf(quad, bones, weights);
+  EffectRef phong = cache_->Find("Phong");
+  const float noAmbient[4] = {0, 0, 0, 1};
+  cache_->SetVector(phong, "ambient", noAmbient);
+  cache_->SetFloat(phong, "ambient_pow", 0);
+  cache_->SetFloat(phong, "specular_pow", 0);
+  struct Case {
+    const char* technique;
+    float colour[4];     // one light, RGB and power
+    float direction[4];  // the way the light travels
+    uint32_t expected;   // over a background of 0x202020
+  };
+  const Case cases[] = {
+      {"RenderEMD_Dir1", {1, 0, 0, 1}, {0, 0, 1, 0}, 0xFF0000},      // straight onto the face
+      {"RenderEMD_Dir1", {1, 0, 0, 1}, {0, 0, -1, 0}, 0x000000},     // from behind: dark
+      {"RenderEMD_Dir1", {0, 1, 0, 0.5f}, {0, 0, 1, 0}, 0x008000},   // power halves it
+      {"RenderEMD_Dir1_Add", {0, 0, 1, 1}, {0, 0, 1, 0}, 0x2020FF},  // added to what is there
+      {"RenderEMD_Dir1_Add", {1, 0, 0, 1}, {0, 0, -1, 0}, 0x202020},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF202020, 1.f, 0);
+    cache_->SetVectorArray(phong, "dir_color", c.colour, 1);
+    cache_->SetVectorArray(phong, "dir_dir", c.direction, 1);
+    Draw("Phong", c.technique, quad);
+    uint32_t p = Pixel(kW / 4, kH / 2);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(double((p >> shift) & 0xFF), double((c.expected >> shift) & 0xFF), 2) << std::hex << p;
+  }
+  device_.Device()->EndScene();
+}
+
+TEST_F(ModelEffects, PhongPointLightFallsOffWithDistance) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex quad[4];
+  LeftHalf(quad, bones, weights);
+  EffectRef phong = cache_->Find("Phong");
+  const float noAmbient[4] = {0, 0, 0, 1};
+  cache_->SetVector(phong, "ambient", noAmbient);
+  cache_->SetFloat(phong, "ambient_pow", 0);
+  cache_->SetFloat(phong, "specular_pow", 0);
+  // The quad lies at z 0.5 across x -1..0; a light of radius 2 in front of its
+  // middle lights the middle more than the far edge.
+  const float colour[4] = {1, 1, 1, 1}, position[4] = {-0.5f, 0, -0.5f, 2};
+  cache_->SetVectorArray(phong, "pt_color", colour, 1);
+  cache_->SetVectorArray(phong, "pt_pos", position, 1);
+  device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+  Draw("Phong", "RenderEMD_Point1", quad);
+  uint32_t middle = Pixel(kW / 4, kH / 2) & 0xFF, corner = Pixel(1, 1) & 0xFF;
+  EXPECT_GT(middle, 100u);
+  EXPECT_LT(corner, middle);
+  device_.Device()->EndScene();
+}
+
+}  // namespace

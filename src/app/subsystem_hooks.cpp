@@ -2,6 +2,8 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
+#include "model/anim_controller.h"
+#include "model/emd_cache.h"
 #include "render/render_services.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
@@ -26,10 +28,14 @@ void InitTextureCache(WindowHandle mainWindow, uint32_t backBufferFormat) {
 void InitGeometryBuffers(WindowHandle mainWindow) { TheGeometryBuffers().Initialize(mainWindow); }
 void SetSoundVolumes(int, int, int) {}
 void DrawLoadingScreen(RenderDevice&) {}
-void SwitchLoadersToPack(WindowHandle) {
+void SwitchLoadersToPack(WindowHandle mainWindow) {
   EffectCache& effects = TheEffectCache();
   effects.fromPack = true;
   effects.LoadAll();
+  TheEmdCache().Initialize(reinterpret_cast<void*>(uintptr_t(mainWindow)));
+  TheEmdCache().fromPack = true;
+  TheAnimGraphStore().fromPack = true;
+  TheAnimSequenceStore().fromPack = true;
 }
 void InitSound(WindowHandle) {}
 void InitPostProcessing(const RenderDevice&) {}

@@ -1,0 +1,9 @@
+# Skeletal and vertex animation: ESA and EFA files and sampling, animation
+# graphs, the controller's playback and the stores.
+ketra_add_test(anim_format_tests
+  SOURCES anim_sequence_test.cpp anim_graph_test.cpp
+  LIBS ketra_model
+  LABELS parsing)
+ketra_add_test(anim_controller_tests
+  SOURCES anim_controller_test.cpp
+  LIBS ketra_model)

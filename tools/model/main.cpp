@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/anim_info.h"
 #include "model/camera_keys.h"
 #include "model/emd_markers.h"
 #include "model/model_info.h"
@@ -27,6 +28,9 @@ struct DescriberRow {
 const DescriberRow kDescribers[] = {
     {"emd\0", 4, nullptr, DescribeEmd},
     {"ecm\0", 4, nullptr, DescribeCameraKeys},
+    {"esa\0", 4, nullptr, DescribeEsa},
+    {"efa\0", 4, nullptr, DescribeEfa},
+    {nullptr, 0, ".eap", DescribeAnimGraph},
 };
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {

@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include "nodes/model/model.h"
 #include "scene/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -70,7 +71,14 @@ void AttachGfx::FindTarget() {
 
 Matrix4 AttachGfx::TargetMatrix() const {
   if (target == nullptr) return kIdentityMatrix;
-  Matrix4 m = target->rotation;
+  Matrix4 m;
+  if (targetIsModel && locatorIndex != -1) {
+    // A locator index the model does not have (its mesh changed since the
+    // scene was saved) falls back to the model's own place.
+    auto* model = dynamic_cast<Model*>(target);
+    if (model != nullptr && model->LocatorWorldMatrix(locatorIndex, m)) return m;
+  }
+  m = target->rotation;
   m.m[3][0] += target->position[0];
   m.m[3][1] += target->position[1];
   m.m[3][2] += target->position[2];

@@ -86,6 +86,7 @@ struct Loader {
   std::vector<aiMatrix4x4> bindOfBone;       // column-vector bind matrices
   std::vector<aiMatrix4x4> restOfBone;       // the node's global transform in the file's rest pose
   std::set<std::string> cameraAndLightNames;
+  bool gltf = false;  // read by Assimp's glTF reader, whose cameras need mending
 
   void Warn(const std::string& text) { result->warnings.push_back(text); }
 
@@ -494,14 +495,28 @@ struct Loader {
         std::vector<double> ticks;
         std::vector<int32_t> times;
         SampleTimes(animation, options.keyStepMs, keys.lengthMs, ticks, times);
-        // The camera's own frame inside its node: looking along mLookAt with mUp up.
-        aiVector3D look = aiVector3D(camera->mLookAt).Normalize();
-        aiVector3D up = aiVector3D(camera->mUp).Normalize();
+        // The camera's own frame inside its node: looking along mLookAt with
+        // mUp up, from mPosition. The axis conversion leaves cameras as read,
+        // so their vectors are mirrored here like everything else.
+        aiVector3D look(camera->mLookAt.x, camera->mLookAt.y, -camera->mLookAt.z);
+        aiVector3D up(camera->mUp.x, camera->mUp.y, -camera->mUp.z);
+        aiVector3D at(camera->mPosition.x, camera->mPosition.y, -camera->mPosition.z);
+        float fov = camera->mHorizontalFOV;
+        if (gltf) {
+          // Assimp's glTF reader copies the node's translation into mPosition
+          // (the node already carries it) and gives yfov x aspect as the
+          // horizontal angle. A glTF camera sits at its node's origin and
+          // looks along the node's -z.
+          at = aiVector3D(0, 0, 0);
+          look = aiVector3D(0, 0, 1);
+          up = aiVector3D(0, 1, 0);
+          if (camera->mAspect > 0.f) fov = 2.f * std::atan(camera->mAspect * std::tan(fov / camera->mAspect * 0.5f));
+        }
+        look.Normalize();
+        up.Normalize();
         aiVector3D right = (up ^ look).Normalize();
         up = look ^ right;
-        aiMatrix4x4 frame(right.x, up.x, look.x, camera->mPosition.x, right.y, up.y, look.y, camera->mPosition.y,
-                          right.z, up.z, look.z, camera->mPosition.z, 0, 0, 0, 1);
-        float fov = camera->mHorizontalFOV;
+        aiMatrix4x4 frame(right.x, up.x, look.x, at.x, right.y, up.y, look.y, at.y, right.z, up.z, look.z, at.z, 0, 0, 0, 1);
         for (size_t k = 0; k < ticks.size(); ++k) {
           auto pose = Pose(animation, ticks[k]);
           ImportedCameraKey key;
@@ -551,6 +566,9 @@ bool ImportModel(const std::string& path, const ImportOptions& options, ImportRe
   loader.result = &result;
   loader.modelFolder = fs::weakly_canonical(fs::absolute(path, code).parent_path(), code);
   loader.baseName = SafeFileName(fs::path(path).stem().string(), "model");
+  std::string extension = fs::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  loader.gltf = extension == ".gltf" || extension == ".glb";
   for (unsigned i = 0; i < scene->mNumCameras; ++i) loader.cameraAndLightNames.insert(scene->mCameras[i]->mName.C_Str());
   for (unsigned i = 0; i < scene->mNumLights; ++i) loader.cameraAndLightNames.insert(scene->mLights[i]->mName.C_Str());
   loader.ListNodes(scene->mRootNode);

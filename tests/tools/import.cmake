@@ -2,3 +2,8 @@
 # model library's readers; the triangle-to-EMD builder in process.
 ketra_add_test(import_test SOURCES import_test.cpp LIBS ketra_import LABELS parsing)
 add_dependencies(import_test ketra3d-import)
+
+# The demo models: the generator run as the build runs it, its files read
+# back, and its glTF bird taken through ketra3d-import (the round trip).
+ketra_add_test(import_content_test SOURCES import_content_test.cpp LIBS ketra_model_build LABELS parsing)
+add_dependencies(import_content_test ketra3d-import ketra3d-content-models)

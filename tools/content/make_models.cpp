@@ -318,7 +318,7 @@ BuildModel BroadTree() {
   BuildModel model;
   model.materials = {Textured("bark.png"), Textured("leaves.png")};
   ObjectBuilder trunk("trunk"), crown("crown");
-  IndexedMesh stem = Tube({0, -0.3f, 0}, 0.35f, 0.18f, 4.6f, 7, 3, 1, 3);
+  IndexedMesh stem = Tube({0, -0.3f, 0}, 0.5f, 0.26f, 4.6f, 7, 3, 1, 3);
   for (auto& p : stem.positions) p.x += 0.05f * p.y * p.y;  // a slight lean
   trunk.Add(stem, 0, nullptr);
   const Float3 clumps[] = {{0.9f, 4.6f, 0.1f}, {-0.3f, 5.4f, 0.5f}, {0.2f, 4.9f, -0.7f}};
@@ -338,7 +338,7 @@ BuildModel PineTree() {
   BuildModel model;
   model.materials = {Textured("bark.png"), Textured("leaves.png")};
   ObjectBuilder trunk("trunk"), crown("crown");
-  trunk.Add(Tube({0, -0.3f, 0}, 0.3f, 0.12f, 6.5f, 6, 2, 1, 3), 0, nullptr);
+  trunk.Add(Tube({0, -0.3f, 0}, 0.4f, 0.15f, 6.5f, 6, 2, 1, 3), 0, nullptr);
   for (int i = 0; i < 4; ++i) {
     float y = 1.6f + 1.25f * float(i), radius = 2.0f - 0.42f * float(i);
     IndexedMesh tier = Cone({0, y, 0}, radius, 2.2f, 9, false);
@@ -541,7 +541,7 @@ BuildModel Bird() {
     bool normals = list == &bill.normals;
     for (auto& p : *list) {
       p = {p.x, -p.z, p.y};  // along +z instead of +y
-      if (!normals) p = p + RestPosition(kHead) + Float3{0, 0.13f, 0.92f};
+      if (!normals) p = p + RestPosition(kHead) + Float3{0, -0.01f, 0.2f};
     }
   }
   bird.Add(rigid(bill, kHead), 0, uv);

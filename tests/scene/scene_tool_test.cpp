@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "model/anim_graph.h"
+#include "model/emd_data.h"
+
 namespace {
 
 const std::string kTool = std::string(KETRA_BIN_DIR) + "/ketra3d-scene";
@@ -130,6 +133,48 @@ TEST_F(SceneTool, ResaveReportsWhatItDropped) {
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.output.find(": 4 nodes (3 objects, 1 controllers), 1 modifiers\n"), std::string::npos)
       << again.output;
+}
+
+// A pack folder with a scene naming a model (with a texture beside it and one
+// found only in Data\Textures) and an animation graph naming one sequence.
+TEST_F(SceneTool, MembersFollowModelsIntoTexturesAndGraphsIntoSequences) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_ + "/Data/Meshes");
+  fs::create_directories(folder_ + "/Data/Textures");
+  fs::create_directories(folder_ + "/Data/Anim");
+  EmdFile model;
+  model.materials.resize(2);
+  model.materials[0].textures = {"skin.png"};
+  model.materials[1].textures = {"shared.png"};
+  std::string error;
+  ASSERT_TRUE(WriteEmdFile(model, (folder_ + "/Data/Meshes/bird.EMD").c_str(), error)) << error;
+  std::ofstream(folder_ + "/Data/Meshes/skin.png") << "png";
+  std::ofstream(folder_ + "/Data/Textures/shared.png") << "png";
+  AnimSequenceFile fly;
+  std::snprintf(fly.path, sizeof(fly.path), "%s", "\\Data\\Anim\\");
+  std::snprintf(fly.name, sizeof(fly.name), "%s", "bird_fly.ESA");
+  std::ofstream(folder_ + "/Data/Anim/bird.eap") << WriteAnimGraph(MakeStarterGraph({fly}));
+  std::ofstream(folder_ + "/Data/Scene.xml")
+      << "<Scene><SceneObjects><Node><Name val=\"Bird\"/><Type val=\"Model\"/><Properties>"
+         "<FileName val=\"bird.EMD\"/><AnimGraphName val=\"bird.eap\"/><AnimGraphPath val=\"Data/Anim/\"/>"
+         "</Properties></Node></SceneObjects></Scene>";
+
+  Result missing = RunTool("members " + folder_);
+  EXPECT_EQ(missing.status, 1) << missing.output;
+  EXPECT_NE(missing.output.find("missing Data\\Anim\\bird_fly.ESA (needed by Bird (bird.eap))"), std::string::npos)
+      << missing.output;
+  EXPECT_NE(missing.output.find("5 members, 1 missing"), std::string::npos) << missing.output;
+
+  std::ofstream(folder_ + "/Data/Anim/BIRD_FLY.esa") << "esa";  // the pack matches names in any case
+  Result complete = RunTool("members " + folder_);
+  EXPECT_EQ(complete.status, 0) << complete.output;
+  EXPECT_NE(complete.output.find("ok       Data/Meshes/bird.EMD\n"), std::string::npos) << complete.output;
+
+  fs::remove(folder_ + "/Data/Textures/shared.png");
+  Result noTexture = RunTool("members " + folder_);
+  EXPECT_EQ(noTexture.status, 1);
+  EXPECT_NE(noTexture.output.find("missing Data/Meshes/shared.png or Data\\Textures\\shared.png"), std::string::npos)
+      << noTexture.output;
 }
 
 }  // namespace

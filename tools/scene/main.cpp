@@ -1,13 +1,15 @@
 // ketra3d-scene: checks and resaves scene files for scene authors, without a
 // display. "check" loads a scene and reports its nodes, modifiers, folders and
 // view, and one warning per element the loader skipped or target it cannot
-// reach; "resave" loads and saves (the round trip).
+// reach; "resave" loads and saves (the round trip); "members" checks that a
+// pack folder holds every file its scene names.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "scene/scene.h"
+#include "scene_members.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -15,7 +17,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: ketra3d-scene check FILE\n"
-               "       ketra3d-scene resave IN OUT\n");
+               "       ketra3d-scene resave IN OUT\n"
+               "       ketra3d-scene members FOLDER [SCENE]\n");
   return 2;
 }
 
@@ -148,10 +151,36 @@ int Resave(const char* in, const char* out) {
   return 0;
 }
 
+// Lists the files the scene in FOLDER names (default Data/Scene.xml), each
+// marked present or missing under FOLDER; any missing one fails the run.
+int Members(const char* folder, const char* sceneName) {
+  std::vector<SceneMember> members;
+  std::string error;
+  if (!CollectSceneMembers(folder, sceneName, members, error)) {
+    std::fprintf(stderr, "ketra3d-scene: %s/%s: %s\n", folder, sceneName, error.c_str());
+    return 1;
+  }
+  int missing = 0;
+  for (const SceneMember& member : members) {
+    if (member.found) {
+      std::printf("ok       %s\n", member.name.c_str());
+      continue;
+    }
+    ++missing;
+    std::string also = member.alternative.empty() ? "" : " or " + member.alternative;
+    std::fprintf(stderr, "ketra3d-scene: missing %s%s (needed by %s)\n", member.name.c_str(), also.c_str(),
+                 member.neededBy.c_str());
+  }
+  std::printf("%zu members, %d missing\n", members.size(), missing);
+  return missing == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "resave") == 0) return Resave(argv[2], argv[3]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "members") == 0)
+    return Members(argv[2], argc == 4 ? argv[3] : "Data/Scene.xml");
   return Usage();
 }

@@ -47,7 +47,9 @@ bool EmdMesh::Load(const char* path, const uint8_t* bytes, size_t size) {
   }
   if (!ParseEmd(bytes, size, file, error_)) return false;
   if (!Build(path, file)) {
+    std::string error = std::move(error_);
     *this = EmdMesh();
+    error_ = std::move(error);
     return false;
   }
   loaded_ = true;

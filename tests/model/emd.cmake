@@ -4,3 +4,6 @@ ketra_add_test(emd_format_tests
   SOURCES emd_data_test.cpp
   LIBS ketra_model
   LABELS parsing)
+ketra_add_test(emd_mesh_tests
+  SOURCES emd_mesh_test.cpp
+  LIBS ketra_model)

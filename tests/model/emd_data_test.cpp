@@ -11,6 +11,7 @@
 #include "emd_test_files.h"
 #include "model/emd_data.h"
 #include "model/emd_geometry.h"
+#include "model/emd_markers.h"
 
 namespace {
 
@@ -452,6 +453,49 @@ TEST(EmdGeometry, ObjectsBeyondSixteenBitIndicesAreRefused) {
       EXPECT_NE(error.find("65535"), std::string::npos) << error;
     }
   }
+}
+
+// [SECTION] Marker meshes
+
+TEST(EmdMarkers, EveryMarkerIsWrittenAndReadBackAndTheSphereFacesOutward) {
+  for (const char* name : kEmdMarkerNames) {
+    SCOPED_TRACE(name);
+    EmdFile f;
+    ASSERT_TRUE(MakeEmdMarker(name, f));
+    std::vector<uint8_t> bytes, again;
+    std::string error;
+    ASSERT_TRUE(WriteEmd(f, bytes, error)) << error;
+    // Deterministic: the same bytes every time.
+    EmdFile second;
+    ASSERT_TRUE(MakeEmdMarker(name, second));
+    ASSERT_TRUE(WriteEmd(second, again, error));
+    EXPECT_EQ(bytes, again);
+    EmdFile read;
+    ASSERT_TRUE(ParseEmd(bytes.data(), bytes.size(), read, error)) << error;
+    ASSERT_EQ(read.objects.size(), 1u);
+    EXPECT_GT(read.objects[0].faceGroups[0].FaceCount(), 10u);
+    EmdObjectGeometry g;
+    ASSERT_TRUE(BuildEmdGeometry(read.objects[0], 0, g, error)) << error;
+  }
+  // Triangles are wound clockwise seen from outside: their cross product
+  // points away from the sphere's centre, and matches the normal they pick.
+  EmdFile sphere;
+  ASSERT_TRUE(MakeEmdMarker("Sphere.EMD", sphere));
+  const EmdObject& o = sphere.objects[0];
+  const EmdFaceGroup& g = o.faceGroups[0];
+  for (size_t c = 0; c < g.vertexIndices.size(); c += 3) {
+    const Float3 a = o.vertices[size_t(g.vertexIndices[c])].position;
+    const Float3 b = o.vertices[size_t(g.vertexIndices[c + 1])].position;
+    const Float3 d = o.vertices[size_t(g.vertexIndices[c + 2])].position;
+    const Float3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{d.x - a.x, d.y - a.y, d.z - a.z};
+    const Float3 cross{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    const Float3 mid{a.x + b.x + d.x, a.y + b.y + d.y, a.z + b.z + d.z};
+    EXPECT_GT(cross.x * mid.x + cross.y * mid.y + cross.z * mid.z, 0.f) << "triangle " << c / 3;
+    const Float3 n = o.vertices[size_t(g.vertexIndices[c])].normals[size_t(g.normalIndices[c])].normal;
+    EXPECT_GT(cross.x * n.x + cross.y * n.y + cross.z * n.z, 0.f) << "triangle " << c / 3;
+  }
+  EmdFile none;
+  EXPECT_FALSE(MakeEmdMarker("Arrow.EMD", none));
 }
 
 }  // namespace

@@ -138,9 +138,17 @@ uint32_t GeometryBuffers::EffectiveFvf(const VertexFormat& format) {
   return (fvf & ~uint32_t(kFvfTexCountMask)) | (fitting << kFvfTexCountShift);
 }
 
+GeometryBuffers::GeometryBuffers(RenderDevice& device) : device_(device) { RegisterFormats(); }
+
 void GeometryBuffers::Initialize(WindowHandle owner) {
   owner_ = owner;
   currentIndices_ = -1;
+  RegisterFormats();
+}
+
+// Also done at construction: a buffer asked for before Initialize (a tool
+// loading models without a display) must find complete formats.
+void GeometryBuffers::RegisterFormats() {
   for (int i = 0; i < kVertexFormatCount; ++i) {
     VertexFormat& f = formats_[i];
     f.fvf = kFormats[i].fvf;

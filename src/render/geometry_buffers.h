@@ -47,7 +47,7 @@ void WriteListQuad(ScreenVertex out[6], const GpuViewport& viewport, float x, fl
 
 class GeometryBuffers {
  public:
-  explicit GeometryBuffers(RenderDevice& device) : device_(device) {}
+  explicit GeometryBuffers(RenderDevice& device);
   ~GeometryBuffers();
   GeometryBuffers(const GeometryBuffers&) = delete;
   GeometryBuffers& operator=(const GeometryBuffers&) = delete;
@@ -111,6 +111,7 @@ class GeometryBuffers {
     GpuIndexBuffer* buffer = nullptr;
     bool valid = false;
   };
+  void RegisterFormats();
   int FindOrAddDeclaration(const VertexFormat& format);
   ScreenVertex* LockQuad(int handle, uint32_t vertices);
 

@@ -82,6 +82,18 @@ TEST(VertexFormats, EffectiveFvfKeepsOnlyTheSetsTheStrideHolds) {
   EXPECT_EQ(buffers.Format(FormatScreen).elements[3].stream, 0xFF);  // the end marker
 }
 
+TEST(VertexFormats, BuffersAskedForBeforeInitializeGetCompleteFormats) {
+  // A tool that loads models without a display never calls Initialize.
+  RenderDevice device;
+  GeometryBuffers buffers(device);
+  int handle = -1;
+  buffers.CreateVertexBuffer(handle, FormatSkinned, 100);
+  ASSERT_EQ(handle, 0);
+  EXPECT_EQ(buffers.VertexBuffer(handle), nullptr);
+  ASSERT_EQ(buffers.DeclarationOf(handle), 0);
+  EXPECT_EQ(buffers.Format(FormatSkinned).elements[7].stream, 0xFF);
+}
+
 TEST(VertexFormats, NoDeviceMeansSlotsWithoutBuffers) {
   RenderDevice device;
   GeometryBuffers buffers(device);

@@ -29,12 +29,29 @@ std::string FolderOf(const char* path) {
 
 bool EffectValid(const EffectRef& effect) { return effect.index >= 0 && effect.index < TheEffectCache().Count(); }
 
+int TakeSpare(std::vector<int>& spares) {
+  if (spares.empty()) return -1;
+  const int handle = spares.back();
+  spares.pop_back();
+  return handle;
+}
+
 uint32_t Addressing(int flag) { return flag == 0 ? kTaddMirror : kTaddWrap; }
 
 }  // namespace
 
 bool EmdMesh::Load(const char* path, const uint8_t* bytes, size_t size) {
+  // Buffer slots of an earlier load are reused, so loading again (a retry,
+  // a tool loading many files) does not pile up buffers.
+  std::vector<int> spareVertexBuffers = std::move(spareVertexBuffers_), spareIndexBuffers = std::move(spareIndexBuffers_);
+  for (const EmdMeshObject& object : objects_) {
+    if (object.vertexBuffer >= 0) spareVertexBuffers.push_back(object.vertexBuffer);
+    for (const EmdMeshFaceGroup& group : object.faceGroups)
+      if (group.indexBuffer >= 0) spareIndexBuffers.push_back(group.indexBuffer);
+  }
   *this = EmdMesh();
+  spareVertexBuffers_ = std::move(spareVertexBuffers);
+  spareIndexBuffers_ = std::move(spareIndexBuffers);
   EmdFile file;
   std::vector<uint8_t> read;
   if (!bytes) {
@@ -48,8 +65,11 @@ bool EmdMesh::Load(const char* path, const uint8_t* bytes, size_t size) {
   if (!ParseEmd(bytes, size, file, error_)) return false;
   if (!Build(path, file)) {
     std::string error = std::move(error_);
+    std::vector<int> spareVertexBuffers = std::move(spareVertexBuffers_), spareIndexBuffers = std::move(spareIndexBuffers_);
     *this = EmdMesh();
     error_ = std::move(error);
+    spareVertexBuffers_ = std::move(spareVertexBuffers);
+    spareIndexBuffers_ = std::move(spareIndexBuffers);
     return false;
   }
   loaded_ = true;
@@ -101,6 +121,7 @@ bool EmdMesh::Build(const char* path, const EmdFile& file) {
     object.gpuVertices = std::move(built.vertices);
     object.sourceOf = std::move(built.sourceOf);
     if (object.gpuVertexCount > 0) {
+      object.vertexBuffer = TakeSpare(spareVertexBuffers_);
       buffers.CreateVertexBuffer(object.vertexBuffer, FormatSkinned, uint32_t(object.gpuVertexCount));
       if (void* to = buffers.Lock(object.vertexBuffer)) {
         std::memcpy(to, object.gpuVertices.data(), object.gpuVertices.size() * sizeof(EmdGpuVertex));
@@ -122,6 +143,7 @@ bool EmdMesh::Build(const char* path, const EmdFile& file) {
       }
       const std::vector<uint16_t>& indices = built.indices[g];
       if (indices.empty()) continue;
+      group.indexBuffer = TakeSpare(spareIndexBuffers_);
       buffers.CreateIndexBuffer(group.indexBuffer, uint32_t(indices.size()));
       if (void* to = buffers.LockIndices(group.indexBuffer)) {
         std::memcpy(to, indices.data(), indices.size() * sizeof(uint16_t));

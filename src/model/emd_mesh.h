@@ -153,6 +153,7 @@ class EmdMesh {
 
   bool loaded_ = false;
   std::string error_;
+  std::vector<int> spareVertexBuffers_, spareIndexBuffers_;  // slots of an earlier load
   std::vector<EmdMeshMaterial> materials_;
   std::vector<EmdMeshBone> bones_;
   std::vector<EmdMeshLocator> locators_;

@@ -217,6 +217,14 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   EXPECT_FLOAT_EQ(box[4], -1.f);
   EXPECT_FLOAT_EQ(fromDisk.Object(0).radius, std::sqrt(3.f));
 
+  // Loading again into the same mesh reuses its buffer slots.
+  const int vertexSlots = TheGeometryBuffers().VertexSlotCount();
+  const int indexSlots = TheGeometryBuffers().IndexSlotCount();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fromDisk.Load("models/cube.EMD"));
+  EXPECT_EQ(TheGeometryBuffers().VertexSlotCount(), vertexSlots);
+  EXPECT_EQ(TheGeometryBuffers().IndexSlotCount(), indexSlots);
+  EXPECT_NE(TheGeometryBuffers().VertexBuffer(fromDisk.Object(0).vertexBuffer), nullptr);
+
   EmdMesh missing;
   EXPECT_FALSE(missing.Load("models/none.EMD"));
   EXPECT_FALSE(missing.Loaded());

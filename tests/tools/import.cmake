@@ -7,3 +7,8 @@ add_dependencies(import_test ketra3d-import)
 # back, and its glTF bird taken through ketra3d-import (the round trip).
 ketra_add_test(import_content_test SOURCES import_content_test.cpp LIBS ketra_model_build LABELS parsing)
 add_dependencies(import_content_test ketra3d-import ketra3d-content-models)
+
+# Imported and generated models drawn on the headless device: front faces
+# face the viewer under the device's default culling.
+ketra_add_test(import_render_test SOURCES import_render_test.cpp LIBS ketra_model_build)
+add_dependencies(import_render_test ketra3d-import ketra3d-content-models)

@@ -418,6 +418,38 @@ TEST(ImportErrors, NameTheFileAndFail) {
   }
 }
 
+// A big OBJ (a 300 x 300 grid, over 4 MiB): progress lines, and the object
+// split so that no part needs more than 65535 GPU vertices.
+TEST(BigImport, SplitAtTheIndexLimitWithProgress) {
+  TempDir dir;
+  const int n = 300;
+  {
+    std::ofstream obj(dir.path / "grid.obj");
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) obj << "v " << i << " 0 " << j << "\nvt " << float(i) / n << " " << float(j) / n << "\n";
+    obj << "vn 0 1 0\n";
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 1, d = c + 1;
+        obj << "f " << a << "/" << a << "/1 " << c << "/" << c << "/1 " << d << "/" << d << "/1 " << b << "/" << b << "/1\n";
+      }
+  }
+  ASSERT_GE(fs::file_size(dir.path / "grid.obj"), 4u << 20);
+  RunResult run = RunImport({(dir.path / "grid.obj").string(), (dir.path / "out").string()}, dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("ketra3d-import: mesh 1/1"), std::string::npos) << run.output;
+  EmdFile emd = LoadEmd(dir.path / "out/grid.EMD");
+  ASSERT_EQ(emd.objects.size(), 2u);
+  size_t faces = 0, gpu = 0;
+  for (const EmdObject& part : emd.objects) {
+    EXPECT_LE(CountGpuVertices(part), 65535u) << part.name;
+    gpu += CountGpuVertices(part);
+    for (const auto& group : part.faceGroups) faces += group.FaceCount();
+  }
+  EXPECT_EQ(faces, size_t(2 * n * n));
+  EXPECT_GE(gpu, size_t((n + 1) * (n + 1)));
+}
+
 // ---------------------------------------------------------------------------
 // The builder in process.
 

@@ -297,6 +297,41 @@ TEST(LocatorCameraImport, EmptyBecomesLocatorAndCameraBecomesKeyFile) {
   EXPECT_NEAR(first.fov, 2.f * std::atan(1.5f * std::tan(0.4f)), 1e-3f) << "horizontal field of view";
 }
 
+// A picture inside the glTF is written out beside the model under a name
+// of its own; glTF texture coordinates (origin top-left, as ours) pass
+// unchanged; a mirrored-repeat sampler mirrors.
+TEST(EmbeddedTextureImport, PictureWrittenOutAndCoordinatesKept) {
+  TempDir dir;
+  RunResult run = RunImport({kData + "embedded_texture.gltf", (dir.path / "out").string()}, dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EmdFile emd = LoadEmd(dir.path / "out/embedded_texture.EMD");
+  ASSERT_EQ(emd.materials.size(), 1u);
+  ASSERT_EQ(emd.materials[0].textures.size(), 1u);
+  const std::string name = emd.materials[0].textures[0];
+  EXPECT_EQ(name.rfind("embedded_texture_", 0), 0u) << name;
+  EXPECT_EQ(fs::path(name).extension(), ".png");
+  EXPECT_EQ(ReadBytes(dir.path / "out" / name), ReadBytes(kData + "cube.png"));
+  EXPECT_EQ(emd.materials[0].wrapU, 0);
+  EXPECT_EQ(emd.materials[0].wrapV, 1);
+  ASSERT_EQ(emd.objects.size(), 1u);
+  int checked = 0;
+  for (const EmdVertex& vertex : emd.objects[0].vertices) {
+    ASSERT_EQ(vertex.channels.size(), 1u);
+    EmdTexCoord uv = vertex.channels[0].at(0);
+    if (vertex.position.x == 0 && vertex.position.y == 0) {
+      EXPECT_NEAR(uv.u, 0.f, 1e-6f);
+      EXPECT_NEAR(uv.v, 1.f, 1e-6f);
+      ++checked;
+    }
+    if (vertex.position.y == 1) {
+      EXPECT_NEAR(uv.u, 0.f, 1e-6f);
+      EXPECT_NEAR(uv.v, 0.f, 1e-6f);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2);
+}
+
 // ---------------------------------------------------------------------------
 // The textured OBJ cube.
 

@@ -119,7 +119,33 @@ def locator_camera():
     return gltf
 
 
-for name, model in (("two_bones.gltf", two_bones()), ("locator_camera.gltf", locator_camera())):
+def embedded_texture():
+    # One textured triangle whose picture (cube.png) travels inside the file.
+    blob = Blob()
+    pos = blob.add("f", [0, 0, 0, 1, 0, 0, 0, 1, 0], FLOAT, "VEC3", 3, 34962, True)
+    uv = blob.add("f", [0, 1, 1, 1, 0, 0], FLOAT, "VEC2", 3, 34962)
+    idx = blob.add("H", [0, 1, 2], USHORT, "SCALAR", 3, 34963)
+    with open("cube.png", "rb") as picture:
+        png = picture.read()
+    return {
+        "asset": {"version": "2.0", "generator": "ketra3d test fixtures"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "triangle", "mesh": 0}],
+        "meshes": [{"name": "triangle", "primitives": [
+            {"attributes": {"POSITION": pos, "TEXCOORD_0": uv}, "indices": idx, "material": 0}]}],
+        "materials": [{"name": "painted", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+        "textures": [{"source": 0, "sampler": 0}],
+        "samplers": [{"wrapS": 33648, "wrapT": 10497}],
+        "images": [{"uri": "data:image/png;base64," + base64.b64encode(png).decode()}],
+        "buffers": [{"byteLength": len(blob.data), "uri": buffer_uri(blob.data)}],
+        "bufferViews": blob.views,
+        "accessors": blob.accessors,
+    }
+
+
+for name, model in (("two_bones.gltf", two_bones()), ("locator_camera.gltf", locator_camera()),
+                    ("embedded_texture.gltf", embedded_texture())):
     with open(name, "w") as out:
         json.dump(model, out, indent=1)
         out.write("\n")

@@ -18,11 +18,14 @@
 #include "emd_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
+#include "model/anim_graph.h"
+#include "model/anim_sequence.h"
 #include "model/emd_cache.h"
 #include "model/emd_markers.h"
 #include "model/emd_mesh.h"
 #include "render/quaternion.h"
 #include "render/render_services.h"
+#include "scene/fixed_text.h"
 
 namespace {
 
@@ -325,6 +328,62 @@ TEST_F(EmdMeshTest, SkeletonWithoutControllerDrawsInBindPoseWithIdentityPalette)
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
+}
+
+TEST_F(EmdMeshTest, VertexAnimatedObjectsAreRewrittenFromTheController) {
+  // An EFA clip moves every vertex of "squares" 2 units right over a second.
+  const EmdFile f = TwoSquares();
+  EfaData clip;
+  clip.lengthMs = 1000;
+  clip.keyStepMs = 1000;
+  EfaObject animated;
+  CopyText(animated.name, "squares");
+  for (const EmdVertex& v : f.objects[0].vertices) {
+    EfaVertex vertex;
+    vertex.normalCount = 1;
+    for (int t : {0, 1000}) {
+      EfaKey key;
+      key.time = t;
+      key.position = {v.position.x + 2.f * float(t) / 1000.f, v.position.y, v.position.z};
+      key.normals = {Float3{0, 0, -1}};
+      vertex.keys.push_back(key);
+    }
+    animated.vertices.push_back(vertex);
+  }
+  clip.objects.push_back(animated);
+  ArchiveWriter writer;
+  const std::vector<uint8_t> efa = WriteEfa(clip);
+  ASSERT_TRUE(writer.AddFile("Data\\Anims\\slide.efa", efa.data(), efa.size(), 0));
+  const std::vector<uint8_t> pack = writer.Finish();
+  AnimSequenceStore store;
+  store.fromPack = true;
+  store.SetPack({pack.data(), pack.size()});
+  AnimSequenceFile file;
+  CopyText(file.path, "\\Data\\Anims\\");
+  CopyText(file.name, "slide.efa");
+  AnimController controller;
+  ASSERT_TRUE(controller.LoadGraph(MakeStarterGraph({file}), &store));
+  controller.SetNode(controller.StartNode(), 0.f);
+
+  const std::vector<uint8_t> bytes = Bytes(f);
+  EmdMesh mesh;
+  ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
+  mesh.SetAnimationController(&controller);
+  SetBones(kIdentity4x4);
+  mesh.Render(effect_, "RenderEMD", false, 0);
+  EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFFFFFFu);  // time 0: where the file has it
+  EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
+
+  controller.Update(0.5f);  // one unit right: half a square's width on screen
+  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  mesh.Render(effect_, "RenderEMD", false, 0);
+  EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0x000000u);
+  EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(kW - 4, kH / 2), 0xFFFFFFu);
+  // Only positions change: normals and texture coordinates stay.
+  EXPECT_FLOAT_EQ(mesh.Object(0).gpuVertices[0].x, 0.f);
+  EXPECT_FLOAT_EQ(mesh.Object(0).gpuVertices[0].nz, -1.f);
+  EXPECT_FLOAT_EQ(mesh.Object(0).gpuVertices[0].u0, 0.5f);
 }
 
 TEST_F(EmdMeshTest, ControllerPoseOutsideTheViewIsNotDrawn) {

@@ -19,8 +19,10 @@ namespace {
 
 std::mutex failedMutex;
 std::vector<std::string> failedMembers;
+thread_local int probeDepth = 0;
 
 void RecordFailure(const char* name) {
+  if (probeDepth > 0) return;
   std::lock_guard<std::mutex> lock(failedMutex);
   for (const std::string& known : failedMembers)
     if (MemberNamesMatch(known.c_str(), name)) return;
@@ -35,6 +37,9 @@ bool Extract(const char* name, PackView view, std::vector<uint8_t>& out) {
   RecordFailure(name);
   return false;
 }
+
+ProbeScope::ProbeScope() { ++probeDepth; }
+ProbeScope::~ProbeScope() { --probeDepth; }
 
 std::vector<std::string> FailedMembers() {
   std::lock_guard<std::mutex> lock(failedMutex);

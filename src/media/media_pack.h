@@ -38,6 +38,17 @@ std::string WriteTempFile(const char* prefix, const void* data, size_t size);
 // its pack lacks shows up here instead of as a silent gap.
 std::vector<std::string> FailedMembers();
 
+// While one exists (on this thread), failed requests are not recorded: for
+// loaders that look in a first place and then a second, or load something
+// the pack may lack by design.
+class ProbeScope {
+ public:
+  ProbeScope();
+  ~ProbeScope();
+  ProbeScope(const ProbeScope&) = delete;
+  ProbeScope& operator=(const ProbeScope&) = delete;
+};
+
 }  // namespace MediaPack
 
 // Where a loader reads its files: from the pack (the saver) or from the disk

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "media/media_pack.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
@@ -45,7 +47,12 @@ EmdRef EmdCache::Load(const char* name, const char* folder, bool quiet) {
   EmdCacheEntry& entry = *entries_[size_t(ref.index)];
   const std::string path = std::string(folder) + name;
   std::vector<uint8_t> bytes;
-  entry.loaded = Read(path, bytes) && !bytes.empty() && entry.mesh.Load(path.c_str(), bytes.data(), bytes.size());
+  {
+    // A quiet load may miss by design (the editor's marker meshes in a saver).
+    std::optional<MediaPack::ProbeScope> probe;
+    if (quiet) probe.emplace();
+    entry.loaded = Read(path, bytes) && !bytes.empty() && entry.mesh.Load(path.c_str(), bytes.data(), bytes.size());
+  }
   if (!entry.loaded && !quiet) {
     const std::string text = std::string("EMD file ") + name + " not loaded. There why some objects will be missed.";
     ShowMessageBox(text.c_str(), "Warning!", MessageBoxKind::kWarning);

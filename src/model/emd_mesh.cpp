@@ -6,6 +6,7 @@
 
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
+#include "media/media_pack.h"
 #include "platform/file_io.h"
 #include "render/render_services.h"
 #include "scene/fixed_text.h"
@@ -168,7 +169,11 @@ void EmdMesh::LoadTextures(const char* folder, const EmdFile& file) {
     for (int t = 0; t < material.textureCount; ++t) {
       const char* name = source.textures[size_t(t)].c_str();
       if (name[0] == '\0') continue;
-      TextureRef ref = cache.Load(name, folder, true);
+      TextureRef ref;
+      {
+        MediaPack::ProbeScope firstPlace;  // a miss here is looked for in the second place
+        ref = cache.Load(name, folder, true);
+      }
       if (!cache.IsLoaded(ref.index)) ref = cache.Load(name, kTextureFolder, true);
       if (!cache.IsLoaded(ref.index)) ref.index = -1;
       material.textures[t] = ref;

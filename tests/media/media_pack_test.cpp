@@ -63,6 +63,20 @@ TEST(MediaPack, FailedRequestsAreRecordedOnceEach) {
   EXPECT_EQ(std::count(failed.begin(), failed.end(), "Data/cfg/settings.txt"), 0);
 }
 
+TEST(MediaPack, ProbesAreNotRecorded) {
+  HandArchive pack = SettingsPack();
+  PackView view{pack.bytes().data(), pack.bytes().size()};
+  std::vector<uint8_t> out;
+  {
+    MediaPack::ProbeScope probe;
+    EXPECT_FALSE(MediaPack::Extract("Data/Meshes/first_place.png", view, out));
+  }
+  MediaPack::Extract("Data/Meshes/after_probe.png", view, out);
+  std::vector<std::string> failed = MediaPack::FailedMembers();
+  EXPECT_EQ(std::count(failed.begin(), failed.end(), "Data/Meshes/first_place.png"), 0);
+  EXPECT_EQ(std::count(failed.begin(), failed.end(), "Data/Meshes/after_probe.png"), 1);
+}
+
 TEST(MediaPack, TempFilesAreExclusiveAndPrivate) {
   std::string first = MediaPack::WriteTempFile("scene", "abc", 3);
   std::string second = MediaPack::WriteTempFile("scene", "abc", 3);

@@ -169,6 +169,8 @@ TEST_F(SceneTool, MembersFollowModelsIntoTexturesAndGraphsIntoSequences) {
   Result complete = RunTool("members " + folder_);
   EXPECT_EQ(complete.status, 0) << complete.output;
   EXPECT_NE(complete.output.find("ok       Data/Meshes/bird.EMD\n"), std::string::npos) << complete.output;
+  // Reported once, by the name it was found under.
+  EXPECT_NE(complete.output.find("ok       Data\\Textures\\shared.png\n"), std::string::npos) << complete.output;
 
   fs::remove(folder_ + "/Data/Textures/shared.png");
   Result noTexture = RunTool("members " + folder_);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <tinyxml.h>
 
@@ -56,12 +57,17 @@ class Collector {
   Collector(const std::string& root, std::vector<SceneMember>& out) : files_(IndexFolder(root)), out_(out) {}
 
   // Records a member; returns its path on disk when it is there.
+  // Records a member once, under the name it was found by; returns its path
+  // on disk when it is there.
   const std::string* Need(const std::string& name, const std::string& neededBy, const std::string& alternative = "") {
     SceneMember member{name, neededBy, false, alternative};
     auto it = files_.find(Key(name));
-    if (it == files_.end() && !alternative.empty()) it = files_.find(Key(alternative));
+    if (it == files_.end() && !alternative.empty()) {
+      it = files_.find(Key(alternative));
+      if (it != files_.end()) member.name = alternative;
+    }
     member.found = it != files_.end();
-    out_.push_back(member);
+    if (seen_.insert(Key(member.name)).second) out_.push_back(member);
     return member.found ? &it->second : nullptr;
   }
 
@@ -109,6 +115,7 @@ class Collector {
   }
 
   std::map<std::string, std::string> files_;
+  std::set<std::string> seen_;
   std::vector<SceneMember>& out_;
 };
 

@@ -4,3 +4,8 @@ ketra_add_test(light_tests
   SOURCES light_test.cpp
   LIBS ketra_scene
   LABELS parsing)
+
+# The editor markers of the light nodes drawn headless.
+ketra_add_test(light_marker_tests
+  SOURCES light_marker_test.cpp
+  LIBS ketra_scene)

@@ -41,9 +41,11 @@ int AmbientLightProperties::BindFields(int counter) {
 void AmbientLight::Init() {
   RegisterRender(-10);
   AddToIndex("AmbientLight");
+  marker_.Load("fonar.EMD");
 }
 
 int AmbientLight::Render(int, int) {
+  marker_.Draw(*this);
   // While playing, a deactivated light gives nothing; in the editor every light shows.
   if (!IsActive() && ScenePlaying()) return 0;
   LightRecord record;

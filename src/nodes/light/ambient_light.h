@@ -3,6 +3,7 @@
 // and the render device's light lists.
 #pragma once
 
+#include "nodes/light/light_marker.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
 
@@ -15,6 +16,9 @@ class AmbientLight : public SceneNode {
   void Release() override;
 
   ColourValue color{0.2f, 0.2f, 0.2f, 1.0f};  // alpha unused
+
+ private:
+  LightMarker marker_;
 };
 
 class AmbientLightProperties : public PropertySet {

@@ -45,6 +45,7 @@ int DirectionLightProperties::BindFields(int counter) {
 void DirectionLight::Init() {
   RegisterRender(-10);
   AddToIndex("DirectionLight");
+  marker_.Load("arrow_z.EMD");
 }
 
 Float3 DirectionLight::Direction() const {
@@ -53,6 +54,7 @@ Float3 DirectionLight::Direction() const {
 }
 
 int DirectionLight::Render(int, int) {
+  marker_.Draw(*this);
   // While playing, a deactivated light gives nothing; in the editor every light shows.
   if (!IsActive() && ScenePlaying()) return 0;
   LightRecord record;

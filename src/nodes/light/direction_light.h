@@ -4,6 +4,7 @@
 // device's light lists.
 #pragma once
 
+#include "nodes/light/light_marker.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
 
@@ -20,6 +21,9 @@ class DirectionLight : public SceneNode {
 
   ColourValue color{1, 1, 1, 1};  // alpha unused: power takes its place
   float power = 1.0f;
+
+ private:
+  LightMarker marker_;
 };
 
 class DirectionLightProperties : public PropertySet {

@@ -54,6 +54,7 @@ int PointLightProperties::BindFields(int counter) {
 void PointLight::Init() {
   RegisterRender(-10);
   AddToIndex("PointLight");
+  marker_.Load("Lamp.EMD");
 }
 
 void PointLight::Update(float seconds, int tag) {
@@ -73,13 +74,20 @@ void PointLight::Update(float seconds, int tag) {
 }
 
 int PointLight::Render(int, int) {
+  marker_.Draw(*this);
+  RenderDevice& device = TheRenderDevice();
+  if (selected && !ScenePlaying() && device.HasDevice()) {
+    // The light's reach around it, one circle per axis.
+    const Float3 centre{position[0], position[1], position[2]};
+    for (int axis = 0; axis < 3; ++axis) device.DrawRotationCircle(centre, radius, axis, 0x0FFFFF00, 0x0FFFFF00, false);
+  }
   // While playing, a deactivated light gives nothing; in the editor every light shows.
   if (!IsActive() && ScenePlaying()) return 0;
   LightRecord record;
   record.r = color.r, record.g = color.g, record.b = color.b, record.a = CurrentPower();
   record.x = position[0], record.y = position[1], record.z = position[2];
   record.radius = radius + 0.01f;
-  TheRenderDevice().AddPointLight(record);
+  device.AddPointLight(record);
   return 0;
 }
 

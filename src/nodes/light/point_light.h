@@ -4,6 +4,7 @@
 // the render device's light lists.
 #pragma once
 
+#include "nodes/light/light_marker.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
 
@@ -29,6 +30,9 @@ class PointLight : public SceneNode {
   // Flicker state: the factor moves toward the target; it is not reset by play start.
   float flicker = 0.0f;
   float flickerTarget = 0.0f;
+
+ private:
+  LightMarker marker_;
 };
 
 class PointLightProperties : public PropertySet {

@@ -1,0 +1,95 @@
+// The light nodes' editor markers drawn headless: each type's marker mesh
+// appears at the node while the scene is not playing, only for the selected
+// node when helpers are not all shown, and never while playing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../render/headless_device.h"
+#include "model/emd_markers.h"
+#include "render/render_services.h"
+#include "scene/scene.h"
+#include "scene/type_registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kW = 128, kH = 96;  // 4:3 like the device's back buffer
+
+class LightMarkers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = OpenHeadlessWindow("light marker test", kW, kH);
+    ASSERT_NE(window_, kNoWindow);
+    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
+    TheGeometryBuffers().Initialize(window_);
+    TheTextureCache().Initialize(TheRenderDevice().BackBufferFormat, nullptr);
+    char folder[] = "/tmp/ketra_light_marker_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+    fs::create_directories("Data/Editor/Meshes");
+    std::string error;
+    ASSERT_TRUE(WriteEmdMarkers("Data/Editor/Meshes/", error)) << error;
+  }
+  static void TearDownTestSuite() {
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+  void SetUp() override {
+    scene_.Initialise();
+    RenderDevice& device = TheRenderDevice();
+    device.SetViewport(0, 0, kW, kH);
+    device.LookAt({0, 0, -6}, {0, 0, 0}, {0, 1, 0});
+    device.SetPerspective(60, 0.1f, 100);
+  }
+  // Pixels of the viewport that are not the background after one frame.
+  int DrawnPixels() {
+    GpuDevice& d = *TheRenderDevice().Device();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+    d.BeginScene();
+    scene_.Render(false);
+    d.EndScene();
+    TheRenderDevice().Present();
+    GpuSurface* back = nullptr;
+    d.GetBackBuffer(&back);
+    std::vector<uint32_t> all;
+    d.ReadSurface(back, all);
+    size_t stride = back->Width();
+    back->Release();
+    int drawn = 0;
+    for (uint32_t y = 0; y < kH; ++y)
+      for (uint32_t x = 0; x < kW; ++x) drawn += (all[y * stride + x] & 0xFFFFFF) != 0;
+    return drawn;
+  }
+
+  static inline WindowHandle window_ = kNoWindow;
+  static inline fs::path folder_, previous_;
+  Scene scene_;
+};
+
+TEST_F(LightMarkers, EachTypeShowsItsMarkerOnlyOutsidePlay) {
+  for (const char* type : {"AmbientLight", "DirectionLight", "PointLight"}) {
+    SCOPED_TRACE(type);
+    scene_.Clear();
+    SceneNode* light = scene_.Registry().CreateNode(type);
+    scene_.AddNode(light);
+    scene_.showAllHelpers = true;
+    EXPECT_GT(DrawnPixels(), 20);
+    // Helpers of unselected nodes hidden: only a selected light shows.
+    scene_.showAllHelpers = false;
+    EXPECT_EQ(DrawnPixels(), 0);
+    light->SetSelected(true);
+    EXPECT_GT(DrawnPixels(), 20);
+    scene_.StartPlaying();
+    EXPECT_EQ(DrawnPixels(), 0);
+    scene_.StopPlaying();
+  }
+}
+
+}  // namespace

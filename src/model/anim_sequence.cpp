@@ -265,11 +265,16 @@ bool ReadEfa(const uint8_t* bytes, size_t size, EfaData& out, std::string* error
     object.vertices.resize(size_t(vertexCount));
     for (EfaVertex& vertex : object.vertices) {
       int32_t keyCount = 0;
-      if (!reader.Count(keyCount, kEfaKeyBytes) || !reader.Count(vertex.normalCount, kNormalBytes)) {
+      if (!reader.Count(keyCount, kEfaKeyBytes) || !reader.I32(vertex.normalCount) || vertex.normalCount < 0) {
         SetError(error, "truncated vertex record");
         return false;
       }
-      // Both counts fit on their own; their product must fit too.
+      // Normals come with keys only: a vertex without keys takes no bytes
+      // for them, whatever its normal count.
+      if (keyCount > 0 && uint64_t(vertex.normalCount) > reader.Remaining() / kNormalBytes) {
+        SetError(error, "vertex normals exceed the file");
+        return false;
+      }
       uint64_t keyBytes = kEfaKeyBytes + uint64_t(vertex.normalCount) * kNormalBytes;
       if (uint64_t(keyCount) * keyBytes > reader.Remaining()) {
         SetError(error, "vertex keys exceed the file");

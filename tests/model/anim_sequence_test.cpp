@@ -193,6 +193,26 @@ TEST(EfaFile, KeyAndNormalCountsWhoseProductPassesTheBytesAreRefused) {
   EXPECT_EQ(read.objects[0].vertices[0].keys[1].normals.size(), 8u);
 }
 
+TEST(EfaFile, VertexWithoutKeysNeedsNoBytesForItsNormals) {
+  // The last vertex of the file has no keys but a normal count: nothing
+  // follows it, and the file is still whole.
+  EfaData data = MovingEfa(100, 100, {"A"}, 2, 0.f, 1.f);
+  data.objects[0].vertices[1].keys.clear();
+  data.objects[0].vertices[1].normalCount = 3;
+  std::vector<uint8_t> bytes = WriteEfa(data);
+  EfaData read;
+  std::string error;
+  ASSERT_TRUE(ReadEfa(bytes.data(), bytes.size(), read, &error)) << error;
+  EXPECT_EQ(read.objects[0].vertices[1].normalCount, 3);
+  EXPECT_TRUE(read.objects[0].vertices[1].keys.empty());
+  EXPECT_EQ(WriteEfa(read), bytes);
+  EfaSequence sequence;
+  ASSERT_TRUE(sequence.Load("a.efa", "", bytes.data(), bytes.size()));
+  Float3 n = sequence.SampleNormal(50.f, 0, 1, 2);
+  EXPECT_EQ(n.y, 1.f);
+  EXPECT_EQ(sequence.SampleVertex(50.f, 0, 1).x, 0.f);
+}
+
 TEST(AnimSequenceFile, KindFollowsTheExtension) {
   struct Case {
     const char* name;

@@ -38,8 +38,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::fclose(f);
 }
 
-// A 2 x 2 24-bit BMP of one colour (0xRRGGBB).
-std::vector<uint8_t> SolidBmp(uint32_t rgb) {
+// A 2 x 2 24-bit BMP, left column one colour, right column another (0xRRGGBB).
+std::vector<uint8_t> SolidBmp(uint32_t rgb, uint32_t rightRgb);
+std::vector<uint8_t> SolidBmp(uint32_t rgb) { return SolidBmp(rgb, rgb); }
+std::vector<uint8_t> SolidBmp(uint32_t rgb, uint32_t rightRgb) {
   std::vector<uint8_t> b(54 + 16, 0);
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
   b[0] = 'B', b[1] = 'M';
@@ -54,7 +56,8 @@ std::vector<uint8_t> SolidBmp(uint32_t rgb) {
   for (int row = 0; row < 2; ++row)
     for (int x = 0; x < 2; ++x) {
       uint8_t* p = &b[54 + size_t(row) * 8 + size_t(x) * 3];
-      p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16);
+      const uint32_t c = x == 0 ? rgb : rightRgb;
+      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
     }
   return b;
 }
@@ -289,6 +292,39 @@ TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
 }
 
 // [SECTION] Drawing
+
+TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
+  // Both squares sample u = 1.25 of a red | green texture: repeating lands
+  // on red (0.25), mirroring on green (0.75).
+  WriteFile("models/rg.bmp", SolidBmp(0xFF0000, 0x00FF00));
+  EmdFile f = TwoSquares();
+  f.materials[0] = {1, 1, {"rg.bmp"}};
+  f.materials[1] = {0, 1, {"rg.bmp"}};
+  for (EmdVertex& v : f.objects[0].vertices) v.channels[0][0] = {1.25f, 0.5f};
+  WriteFile("models/wrap.EMD", Bytes(f));
+  EmdMesh mesh;
+  ASSERT_TRUE(mesh.Load("models/wrap.EMD"));
+  RenderDevice& d = TheRenderDevice();
+  d.SetSamplerState(0, kSampMinFilter, kFilterPoint);
+  d.SetSamplerState(0, kSampMagFilter, kFilterPoint);
+  SetBones(kIdentity4x4);
+  TheEffectCache().SetBool(effect_, "UseTexture", true);
+  mesh.Render(effect_, "RenderEMD", false, 0);
+  EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFF0000u);
+  EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0x00FF00u);
+
+  // Afterwards sampler 0 repeats again: with texturing off nothing is bound
+  // or addressed per material, so the mirrored material's square, drawn
+  // with the texture bound by hand, now repeats.
+  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  mesh.SetTexturing(false);
+  TheTextureCache().Bind(0, mesh.Material(1).textures[0].index);
+  mesh.Render(effect_, "RenderEMD", true, 1);
+  EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFF0000u);
+  TheEffectCache().SetBool(effect_, "UseTexture", false);
+  d.SetSamplerState(0, kSampMinFilter, kFilterLinear);
+  d.SetSamplerState(0, kSampMagFilter, kFilterLinear);
+}
 
 TEST_F(EmdMeshTest, RenderDrawsOnlyTheChosenMaterial) {
   const std::vector<uint8_t> bytes = Bytes(TwoSquares());

@@ -11,3 +11,13 @@ ketra_add_test(model_node_tests
   LIBS ketra_scene ketra_platform_sdl
   LABELS parsing)
 target_compile_definitions(model_node_tests PRIVATE KETRA_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+
+# The saver's pack carries the compiled model effects and their templates.
+add_test(NAME saver_pack_holds_model_effects
+  COMMAND ketra3d-pack list --from-exe $<TARGET_FILE:ketra3d-saver>)
+set_tests_properties(saver_pack_holds_model_effects PROPERTIES
+  PASS_REGULAR_EXPRESSION "Data\\\\Shaders\\\\EMD\\\\Phong\\.fxo")
+add_test(NAME saver_pack_holds_model_templates
+  COMMAND ketra3d-pack list --from-exe $<TARGET_FILE:ketra3d-saver>)
+set_tests_properties(saver_pack_holds_model_templates PROPERTIES
+  PASS_REGULAR_EXPRESSION "Data\\\\Shaders\\\\EMD\\\\Phong\\.emt")

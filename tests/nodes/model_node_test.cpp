@@ -809,8 +809,8 @@ void CompareWithReference(const char* name) {
         ++off;
         break;
       }
-  EXPECT_LE(off, width * height / 100) << name;
-  WritePng(std::string("/tmp/") + name + "_drawn.png", pixels.data(), width, height);
+  EXPECT_LE(off, width * height / 100) << name << ": see /tmp/" << name << "_drawn.png";
+  if (off > width * height / 100) WritePng(std::string("/tmp/") + name + "_drawn.png", pixels.data(), width, height);
 }
 
 TEST_F(ModelNode, PictureOfALitTexturedModel) {

@@ -266,10 +266,11 @@ void EmdMesh::UpdateSkin(const EffectRef& effect, float time) {
   if (!controller_) {
     // The bind pose. The effect is shared between models, so its palette
     // must not keep another model's pose.
+    std::fill(palette_.begin(), palette_.end(), kIdentity4x4);
     if (EffectValid(effect)) {
-      std::fill(palette_.begin(), palette_.end(), kIdentity4x4);
-      const std::vector<Float4x4> identity(size_t(std::max(boneCount, 1)), kIdentity4x4);
-      TheEffectCache().SetMatrixArray(effect, "Bones", identity[0].Data(), int(identity.size()));
+      // Rigid vertices use bone 0, so even a model without bones sets one.
+      const float* first = boneCount > 0 ? palette_[0].Data() : kIdentity4x4.Data();
+      TheEffectCache().SetMatrixArray(effect, "Bones", first, std::max(boneCount, 1));
     }
     return;
   }

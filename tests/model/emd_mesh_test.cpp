@@ -364,6 +364,15 @@ TEST_F(EmdMeshTest, SkeletonWithoutControllerDrawsInBindPoseWithIdentityPalette)
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
+
+  // A model without bones draws its rigid vertices with bone 0: identity too.
+  const std::vector<uint8_t> rigid = Bytes(TwoSquares());
+  ASSERT_TRUE(mesh.Load("r.EMD", rigid.data(), rigid.size()));
+  SetBones(MatrixTranslation(1.5f, 0, 0));
+  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  mesh.Render(effect_, "RenderEMD", false, 0);
+  EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
 }
 
 TEST_F(EmdMeshTest, VertexAnimatedObjectsAreRewrittenFromTheController) {

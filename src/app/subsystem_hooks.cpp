@@ -3,6 +3,7 @@
 #include "app/subsystem_hooks.h"
 
 #include "model/anim_controller.h"
+#include "model/camera_keys.h"
 #include "model/emd_cache.h"
 #include "render/render_services.h"
 #include "scene/saver_start.h"
@@ -36,6 +37,7 @@ void SwitchLoadersToPack(WindowHandle mainWindow) {
   TheEmdCache().fromPack = true;
   TheAnimGraphStore().fromPack = true;
   TheAnimSequenceStore().fromPack = true;
+  CameraKeysFromPack() = true;
 }
 void InitSound(WindowHandle) {}
 void InitPostProcessing(const RenderDevice&) {}

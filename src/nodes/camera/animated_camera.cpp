@@ -106,9 +106,9 @@ bool AnimatedCamera::Sample() {
   if (t < 0) t = 0;
   if (t > 1) t = 1;
   eye = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-  Quaternion q = QuaternionSlerp({a.qx, a.qy, a.qz, a.qw}, {b.qx, b.qy, b.qz, b.qw}, t);
+  orientation = QuaternionNormalize(QuaternionSlerp({a.qx, a.qy, a.qz, a.qw}, {b.qx, b.qy, b.qz, b.qw}, t));
   currentFov = (a.fov + (b.fov - a.fov) * t) * kRadiansToDegrees;
-  AnglesFromDirection(RotateVector(QuaternionNormalize(q), {0, -1, 0}), yaw, pitch);
+  AnglesFromDirection(RotateVector(orientation, {0, -1, 0}), yaw, pitch);
   return true;
 }
 
@@ -144,5 +144,7 @@ int AnimatedCamera::Render(int unused, int order) {
   RenderDevice& device = TheRenderDevice();
   if (!device.HasDevice() || ScenePlaying()) return 0;
   for (const CameraKey& key : keys.keys) device.DrawHelperSphere(key.x, key.y, key.z, 0.1f, 0x8800FF00u);
+  if (!keys.keys.empty())
+    marker.Draw(eye, MatrixRotationQuaternion(orientation), 1.0f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }

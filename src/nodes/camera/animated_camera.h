@@ -4,8 +4,10 @@
 #pragma once
 
 #include "model/camera_keys.h"
+#include "nodes/camera/camera_marker.h"
 #include "nodes/camera/shot_camera.h"
 #include "render/device_math.h"
+#include "render/quaternion.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
 
@@ -44,10 +46,12 @@ class AnimatedCamera : public SceneNode, public ShotCamera {
   float playTimeMs = 0;
   float remaining = 0;
   Float3 eye;
+  Quaternion orientation;
   float yaw = 0, pitch = 0;
   float currentFov = 75;  // degrees
   bool playing = false;      // the current shot
   bool lookThrough = false;  // the editor looks through the camera
+  CameraMarker marker;
 };
 
 class AnimatedCameraProperties : public PropertySet {

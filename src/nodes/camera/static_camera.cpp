@@ -2,7 +2,6 @@
 #include "nodes/camera/static_camera.h"
 
 #include "nodes/camera/camera_path.h"
-#include "render/render_device.h"
 #include "scene/c_random.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -108,9 +107,8 @@ void StaticCamera::ComputeView(Viewpoint& view) {
 int StaticCamera::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  // The editor's marker until the marker mesh can be drawn: a sphere at the eye.
-  RenderDevice& device = TheRenderDevice();
-  if (device.HasDevice() && !ScenePlaying())
-    device.DrawHelperSphere(position[0], position[1], position[2], 0.3f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
+  // The marker's height follows the node's sx.
+  if (!ScenePlaying())
+    marker.Draw({position[0], position[1], position[2]}, rotation, scale[0], selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }

@@ -3,6 +3,7 @@
 // SaverController for "time" seconds. Its values are a PropertySet.
 #pragma once
 
+#include "nodes/camera/camera_marker.h"
 #include "nodes/camera/shot_camera.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
@@ -42,6 +43,7 @@ class StaticCamera : public SceneNode, public ShotCamera {
   float nextOffset[2] = {0, 0};
   float yaw = 0, pitch = 0;
   bool lookThrough = false;  // the editor looks through the camera
+  CameraMarker marker;
 };
 
 class StaticCameraProperties : public PropertySet {

@@ -292,6 +292,8 @@ GpuResult SaverApp::Frame() {
   RenderFrame();
   ++procState_.frameCounter;
   ++totalFrames_;
+  if (hooks_.screenshotEvery > 0 && !hooks_.screenshot.empty() && totalFrames_ % hooks_.screenshotEvery == 0)
+    WriteScreenshot(hooks_.SeriesFile(totalFrames_));
   if (hooks_.frames > 0 && totalFrames_ >= hooks_.frames) EndSaver();
   return 0;
 }
@@ -358,12 +360,18 @@ intptr_t SaverApp::WindowProc(WindowHandle window, uint32_t message, uintptr_t w
 }
 
 void SaverApp::WriteScreenshotOnce() {
-  if (hooks_.screenshot.empty() || screenshotWritten_ || !TheRenderDevice().HasDevice()) return;
+  if (hooks_.screenshot.empty() || screenshotWritten_) return;
+  screenshotWritten_ = WriteScreenshot(hooks_.screenshot);
+}
+
+bool SaverApp::WriteScreenshot(const std::string& file) {
+  if (!TheRenderDevice().HasDevice()) return false;
   std::vector<uint32_t> pixels;
   uint32_t width = 0, height = 0;
-  if (!TheRenderDevice().Device()->ReadPresentedFrame(pixels, width, height)) return;
-  screenshotWritten_ = WritePng(hooks_.screenshot, pixels.data(), static_cast<int>(width), static_cast<int>(height));
-  if (!screenshotWritten_) std::fprintf(stderr, "ketra3d-saver: cannot write %s\n", hooks_.screenshot.c_str());
+  if (!TheRenderDevice().Device()->ReadPresentedFrame(pixels, width, height)) return false;
+  bool written = WritePng(file, pixels.data(), static_cast<int>(width), static_cast<int>(height));
+  if (!written) std::fprintf(stderr, "ketra3d-saver: cannot write %s\n", file.c_str());
+  return written;
 }
 
 void SaverApp::EndSaver() {

@@ -86,6 +86,7 @@ class SaverApp {
   bool CreateWindows();
   bool SetUpDevice();
   void WriteScreenshotOnce();
+  bool WriteScreenshot(const std::string& file);
   void LoadPreviewPicture();
 
   PackView packView_;

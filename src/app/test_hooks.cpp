@@ -7,10 +7,21 @@
 #include "media/media_pack.h"
 #include "platform/process_info.h"
 
+std::string TestHooks::SeriesFile(long frame) const {
+  std::string stem = screenshot;
+  size_t dot = stem.find_last_of('.'), slash = stem.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+  char number[24];
+  std::snprintf(number, sizeof(number), "-%05ld.png", frame);
+  return stem + number;
+}
+
 TestHooks TestHooks::FromEnvironment() {
   TestHooks hooks;
   if (const char* v = std::getenv("KETRA3D_FRAMES")) hooks.frames = std::max(0L, std::strtol(v, nullptr, 10));
   if (const char* v = std::getenv("KETRA3D_SCREENSHOT")) hooks.screenshot = v;
+  if (const char* v = std::getenv("KETRA3D_SCREENSHOT_EVERY"))
+    hooks.screenshotEvery = std::max(0L, std::strtol(v, nullptr, 10));
   if (const char* v = std::getenv("KETRA3D_NOVSYNC")) hooks.noVsync = v[0] != '\0' && v[0] != '0';
   if (const char* v = std::getenv("KETRA3D_FIXED_STEP")) hooks.fixedStepMs = std::max(0.0f, std::strtof(v, nullptr));
   if (const char* v = std::getenv("KETRA3D_STATS")) hooks.stats = v[0] != '\0' && v[0] != '0';

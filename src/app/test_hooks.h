@@ -1,6 +1,8 @@
 // Test and benchmark hooks of the saver, read once from the environment:
 //   KETRA3D_FRAMES=N        end the run (as a wake-up would) after N frames
 //   KETRA3D_SCREENSHOT=F    write the last presented frame to F (PNG) at exit
+//   KETRA3D_SCREENSHOT_EVERY=N  also write every Nth frame, as F without its
+//                           extension + "-" + the frame number + ".png"
 //   KETRA3D_NOVSYNC=1       do not wait for vertical retrace
 //   KETRA3D_FIXED_STEP=MS   every frame advances the scene by exactly MS ms
 //   KETRA3D_STATS=1         print frame statistics at exit
@@ -15,11 +17,14 @@
 struct TestHooks {
   long frames = 0;  // 0 = run until woken
   std::string screenshot;
+  long screenshotEvery = 0;  // 0 = only the last frame
   bool noVsync = false;
   float fixedStepMs = 0;  // 0 = measured time
   bool stats = false;
 
   static TestHooks FromEnvironment();
+  // The file of frame number frame (counted from 1) in a series.
+  std::string SeriesFile(long frame) const;
 };
 
 // Frame timing for KETRA3D_STATS; storage is reserved up front so that

@@ -19,12 +19,22 @@ class SaverEndToEnd : public ::testing::Test {
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
   }
+  // A saver whose pack holds the settings only: no scene, so frames stay
+  // cleared to black and what the shell itself does shows alone.
+  void UseSaverWithoutScene(SaverProcess& saver) {
+    std::string data = folder_.path + "/bare";
+    std::system(("mkdir -p '" + data + "/Data/cfg'").c_str());
+    std::ofstream(data + "/Data/cfg/settings.txt") << "[settings]\nReg_Path=Software\\Ketra\\3D Saver\n";
+    saver.program = folder_.path + "/bare-saver";
+    ASSERT_TRUE(MakeSaverWithPack(data, saver.program));
+  }
   TempFolder folder_;
 };
 
 TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {
   std::string shot = folder_.path + "/shot.png";
   SaverProcess saver;
+  UseSaverWithoutScene(saver);
   ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_FRAMES=12", "KETRA3D_SCREENSHOT=" + shot, "KETRA3D_STATS=1",
                                        "KETRA3D_FIXED_STEP=40"}),
                           folder_.path));
@@ -49,6 +59,7 @@ TEST_F(SaverEndToEnd, UserBrightnessReachesThePicture) {
   std::ofstream(folder_.path + "/config/ketra3d/registry.ini") << "[Software\\Ketra\\3D Saver]\nGmCntrl=dword:000000c8\n";
   std::string shot = folder_.path + "/bright.png";
   SaverProcess saver;
+  UseSaverWithoutScene(saver);
   ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_FRAMES=3", "KETRA3D_SCREENSHOT=" + shot}), folder_.path));
   ASSERT_EQ(saver.Wait(60), 0);
   std::vector<uint32_t> pixels;

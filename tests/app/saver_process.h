@@ -16,6 +16,7 @@
 struct SaverProcess {
   pid_t pid = -1;
   int outFd = -1;  // the saver's standard output
+  std::string program = std::string(KETRA_BIN_DIR) + "/ketra3d-saver";
 
   // env: NAME=VALUE entries added to (or replacing) this process's environment.
   bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -30,7 +31,6 @@ struct SaverProcess {
       if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(126);
       for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> argv;
-      std::string program = std::string(KETRA_BIN_DIR) + "/ketra3d-saver";
       argv.push_back(program.data());
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -87,3 +87,15 @@ struct TempFolder {
   }
   ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
+
+// A copy of the saver at exe carrying, instead of its own pack, one made from
+// dataFolder (which holds a "Data" folder): a saver as an export would make
+// it, for tests that need a scene of their own or none at all.
+inline bool MakeSaverWithPack(const std::string& dataFolder, const std::string& exe) {
+  const std::string bin = KETRA_BIN_DIR;
+  const std::string pack = exe + ".pack";
+  std::string command = "cp '" + bin + "/ketra3d-saver' '" + exe + "' && '" + bin + "/ketra3d-pack' create '" + pack +
+                        "' '" + dataFolder + "' >/dev/null && '" + bin + "/ketra3d-pack' embed '" + exe + "' '" +
+                        pack + "' >/dev/null";
+  return std::system(command.c_str()) == 0;
+}

@@ -331,6 +331,9 @@ struct Loader {
       transform = aiMatrix4x4();
     } else if ((rigidBone = NearestBone(node)) >= 0) {
       transform = InBindOf(rigidBone, transform);
+    } else if (!result->model.bones.empty()) {
+      // The player skins a vertex without influences with bone 0.
+      Warn("mesh \"" + objectName + "\" hangs from no bone; it moves with bone \"" + result->model.bones[0].name + "\"");
     }
     aiMatrix3x3 normalTransform = aiMatrix3x3(transform).Inverse().Transpose();
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/anim_controller.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
 #include "model/emd_data.h"
@@ -223,6 +224,46 @@ TEST_F(DemoModels, BirdClipsAndGraphFitItsSkeleton) {
     }
   }
   EXPECT_EQ(events, 1);
+}
+
+// The graph played as a Model plays it, its clips read from the disk under
+// the working folder: "Link" commands switch the clips, and a wing beat of
+// "flap" sends its event.
+TEST_F(DemoModels, BirdGraphPlays) {
+  ASSERT_EQ(generatorExit_, 0);
+  char oldCwd[4096];
+  ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+  ASSERT_EQ(chdir(root_->c_str()), 0);
+  std::vector<uint8_t> bytes = ReadBytes(Anim("creature.eap"));
+  AnimController controller;
+  AnimSequenceStore store;
+  bool loaded = controller.LoadGraph(bytes.data(), bytes.size(), &store);
+  ASSERT_EQ(chdir(oldCwd), 0);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(controller.SequenceCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(controller.Sequence(i)->IsLoaded()) << i;
+  EXPECT_EQ(controller.BoneCount(), int(LoadEmd(Mesh("creature.EMD")).bones.size()));
+  EXPECT_EQ(controller.CurrentNode(), controller.FindNode("glide"));
+
+  static std::vector<std::string> sent;
+  sent.clear();
+  controller.AddEventSink(nullptr, [](void*, const AnimEventParams& params) {
+    sent.push_back(std::string(params.p[0]) + " " + params.p[1]);
+  }, "command");
+  EXPECT_FALSE(controller.FollowLink("dive"));
+  EXPECT_EQ(controller.CurrentNode(), controller.FindNode("glide"));
+  ASSERT_TRUE(controller.FollowLink("flap"));
+  EXPECT_EQ(controller.CurrentNode(), controller.FindNode("flap"));
+  controller.Update(0.2f);
+  EXPECT_TRUE(sent.empty()) << "before the event's time";
+  controller.Update(0.2f);
+  EXPECT_EQ(sent, std::vector<std::string>{"bird_flap Activate"});
+  controller.Update(1.0f);  // the next beat
+  EXPECT_EQ(sent.size(), 2u);
+  ASSERT_TRUE(controller.FollowLink("turn"));
+  EXPECT_EQ(controller.CurrentNode(), controller.FindNode("turn"));
+  ASSERT_TRUE(controller.FollowLink("glide"));
+  EXPECT_EQ(controller.CurrentNode(), controller.FindNode("glide"));
 }
 
 // The bird written as glTF and read back by ketra3d-import gives the same

@@ -260,6 +260,27 @@ TEST_F(SkinnedImport, StarterGraphLoopsTheClip) {
   EXPECT_STREQ(graph.sequences[0].path, "Data\\Anim\\");
 }
 
+// The key step and the graph's sequence folder come from the command line.
+TEST(SkinnedImportOptions, KeyStepAndAnimationFolder) {
+  TempDir dir;
+  RunResult run = RunImport({"--key-step", "100", "--anim-folder", "Data\\Birds\\", kData + "two_bones.gltf",
+                             (dir.path / "out").string()},
+                            dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EsaData esa;
+  std::vector<uint8_t> bytes = ReadBytes(dir.path / "out/two_bones_Bend.ESA");
+  ASSERT_TRUE(ReadEsa(bytes.data(), bytes.size(), esa, nullptr));
+  EXPECT_EQ(esa.keyStepMs, 100);
+  EXPECT_EQ(esa.lengthMs, 1000);
+  ASSERT_EQ(esa.bones.size(), 2u);
+  EXPECT_EQ(esa.bones[1].rotations.size(), 11u);
+  bytes = ReadBytes(dir.path / "out/two_bones.eap");
+  AnimGraph graph;
+  ASSERT_TRUE(ReadAnimGraph(bytes.data(), bytes.size(), graph, nullptr));
+  ASSERT_EQ(graph.sequences.size(), 1u);
+  EXPECT_STREQ(graph.sequences[0].path, "Data\\Birds\\");
+}
+
 // ---------------------------------------------------------------------------
 // A static model with an empty and an animated camera.
 

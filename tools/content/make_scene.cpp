@@ -170,6 +170,27 @@ class DemoScene {
     text_.Value("drawLevel", "0", 6);
     text_.Value("AlphaRef", "0.1", 6);
     text_.Value("Techique", technique, 6);
+    if (std::string(technique) == "Phong") {
+      // Grass, bark and rock hardly shine; painted stone a little. The
+      // template's parameters are read by position: Color, ambient_pow,
+      // specular_pow, specular_k.
+      float shine = std::string(file) == "lighthouse.EMD" ? 0.25f : 0.05f;
+      auto param = [&](const char* name, const char* type, const std::string& values) {
+        text_.Raw(std::string("              <param>\n                <Name val=\"") + name +
+                  "\"></Name>\n                <Type val=\"" + type + "\"></Type>\n" + values +
+                  "              </param>\n");
+      };
+      auto value = [](const char* element, float v) {
+        return std::string("                <") + element + " val=\"" + SceneText::Number(v) + "\"></" + element +
+               ">\n";
+      };
+      text_.Raw("            <Material>\n              <num_params val=\"4\"></num_params>\n");
+      param("Color", "color", value("R", 1) + value("G", 1) + value("B", 1) + value("A", 1));
+      param("ambient_pow", "float", value("float", 0.15f));
+      param("specular_pow", "float", value("float", shine));
+      param("specular_k", "float", value("float", 24));
+      text_.Raw("            </Material>\n");
+    }
     text_.Raw("          </material>\n");
     text_.Close(modifiers);
   }

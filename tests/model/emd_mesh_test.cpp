@@ -62,6 +62,18 @@ std::vector<uint8_t> SolidBmp(uint32_t rgb, uint32_t rightRgb) {
   return b;
 }
 
+// A 2 x 2 32-bit TGA of one colour with alpha (0xAARRGGBB).
+std::vector<uint8_t> SolidTga(uint32_t argb) {
+  std::vector<uint8_t> b(18, 0);
+  b[2] = 2;  // uncompressed true colour
+  b[12] = 2, b[14] = 2;
+  b[16] = 32;
+  b[17] = 8;  // 8 alpha bits
+  for (int i = 0; i < 4; ++i)
+    for (int shift : {0, 8, 16, 24}) b.push_back(uint8_t(argb >> shift));
+  return b;
+}
+
 std::vector<uint8_t> Bytes(const EmdFile& f) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -531,6 +543,37 @@ TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent
   EXPECT_FALSE(mesh.Object(0).faceGroups[0].transparent);
   EXPECT_TRUE(mesh.Object(0).faceGroups[1].transparent);
   TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+}
+
+TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
+  WriteFile("models/red.bmp", SolidBmp(0xFF0000));
+  WriteFile("models/half.tga", SolidTga(0x80FF0000));
+  EmdFile f = TwoSquares();
+  f.materials[1].textures[0] = "half.tga";
+  WriteFile("models/glass.EMD", Bytes(f));
+  EmdMesh mesh;
+  ASSERT_TRUE(mesh.Load("models/glass.EMD"));
+  ASSERT_TRUE(mesh.Object(0).faceGroups[1].transparent);
+  RenderDevice& d = TheRenderDevice();
+  d.SetRenderState(kRsCullMode, kCullNone);
+  d.SetTextureStageState(0, kTssColorOp, kTopModulate);
+  d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
+  d.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  mesh.SetScale(3, 3, 3);
+  mesh.UpdateWorld();
+  d.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  mesh.RenderFixed();
+  EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFF0000u);  // opaque: phase 0, no blending
+  const uint32_t glass = Pixel(kW / 2 + 8, kH / 2);
+  EXPECT_NEAR(double(glass >> 16), 128.0, 3.0) << std::hex << glass;  // half over black
+  EXPECT_EQ(glass & 0xFFFF, 0u);
+  // Blending and alpha testing are off again afterwards.
+  uint32_t blend = 1, test = 1;
+  d.GetRenderState(kRsAlphaBlendEnable, &blend);
+  d.GetRenderState(kRsAlphaTestEnable, &test);
+  EXPECT_EQ(blend, 0u);
+  EXPECT_EQ(test, 0u);
+  d.SetRenderState(kRsCullMode, kCullCcw);
 }
 
 TEST_F(EmdMeshTest, MarkerMeshesLoadAndDraw) {

@@ -260,6 +260,29 @@ TEST_F(SkinnedImport, StarterGraphLoopsTheClip) {
   EXPECT_STREQ(graph.sequences[0].path, "Data\\Anim\\");
 }
 
+// A corner weighted to six bones keeps its four strongest, rescaled to sum 1.
+TEST(SkinnedImportWeights, FourStrongestInfluencesKept) {
+  TempDir dir;
+  RunResult run = RunImport({kData + "many_weights.gltf", (dir.path / "out").string()}, dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EmdFile emd = LoadEmd(dir.path / "out/many_weights.EMD");
+  ASSERT_EQ(emd.bones.size(), 6u);
+  for (size_t b = 0; b < 6; ++b) EXPECT_EQ(emd.bones[b].name, "bone" + std::to_string(b));
+  ASSERT_EQ(emd.objects.size(), 1u);
+  const EmdVertex* corner = nullptr;
+  for (const EmdVertex& vertex : emd.objects[0].vertices)
+    if (vertex.position.x == 0 && vertex.position.y == 0) corner = &vertex;
+  ASSERT_NE(corner, nullptr);
+  ASSERT_EQ(corner->influences.size(), 4u);
+  // Weights 0.1, 0.2, 0.05, 0.15, 0.32, 0.18 on bones 0..5: bones 0 and 2 go.
+  const int bones[4] = {4, 1, 5, 3};
+  const float weights[4] = {0.32f, 0.2f, 0.18f, 0.15f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(corner->influences[size_t(i)].bone, bones[i]);
+    EXPECT_NEAR(corner->influences[size_t(i)].weight, weights[i] / 0.85f, 1e-5f);
+  }
+}
+
 // The key step and the graph's sequence folder come from the command line.
 TEST(SkinnedImportOptions, KeyStepAndAnimationFolder) {
   TempDir dir;

@@ -144,7 +144,39 @@ def embedded_texture():
     }
 
 
-for name, model in (("two_bones.gltf", two_bones()), ("locator_camera.gltf", locator_camera()),
+def many_weights():
+    # Six bones in a row along +x; the first corner of a triangle is weighted
+    # to all six (two sets of joints), the others to bone 0 alone.
+    blob = Blob()
+    pos = blob.add("f", [0, 0, 0, 1, 0, 0, 0, 1, 0], FLOAT, "VEC3", 3, 34962, True)
+    j0 = blob.add("B", [0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0], UBYTE, "VEC4", 3, 34962)
+    w0 = blob.add("f", [0.1, 0.2, 0.05, 0.15, 1, 0, 0, 0, 1, 0, 0, 0], FLOAT, "VEC4", 3, 34962)
+    j1 = blob.add("B", [4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], UBYTE, "VEC4", 3, 34962)
+    w1 = blob.add("f", [0.32, 0.18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], FLOAT, "VEC4", 3, 34962)
+    idx = blob.add("H", [0, 1, 2], USHORT, "SCALAR", 3, 34963)
+    matrices = []
+    for b in range(6):
+        matrices += [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.2 * b, 0, 0, 1]
+    ibm = blob.add("f", matrices, FLOAT, "MAT4", 6)
+    nodes = [{"name": "bone%d" % b, "translation": [0.2 if b else 0, 0, 0]} for b in range(6)]
+    for b in range(5):
+        nodes[b]["children"] = [b + 1]
+    nodes.append({"name": "triangle", "mesh": 0, "skin": 0})
+    return {
+        "asset": {"version": "2.0", "generator": "ketra3d test fixtures"},
+        "scene": 0,
+        "scenes": [{"nodes": [0, 6]}],
+        "nodes": nodes,
+        "meshes": [{"name": "triangle", "primitives": [{"attributes": {
+            "POSITION": pos, "JOINTS_0": j0, "WEIGHTS_0": w0, "JOINTS_1": j1, "WEIGHTS_1": w1}, "indices": idx}]}],
+        "skins": [{"joints": [0, 1, 2, 3, 4, 5], "inverseBindMatrices": ibm, "skeleton": 0}],
+        "buffers": [{"byteLength": len(blob.data), "uri": buffer_uri(blob.data)}],
+        "bufferViews": blob.views,
+        "accessors": blob.accessors,
+    }
+
+
+for name, model in (("many_weights.gltf", many_weights()), ("two_bones.gltf", two_bones()), ("locator_camera.gltf", locator_camera()),
                     ("embedded_texture.gltf", embedded_texture())):
     with open(name, "w") as out:
         json.dump(model, out, indent=1)

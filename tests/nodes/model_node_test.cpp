@@ -552,6 +552,39 @@ TEST_F(ModelNode, TemplatesWithoutDynamicLightsDrawOnce) {
   }
 }
 
+TEST_F(ModelNode, DepthMaskEntryDrawsLikeTheMainPass) {
+  Model* model = NewModel("quads.emd", "Phong");
+  scene_.Update(0);
+  scene_.Queue().DrawDepthMask(false);
+  EXPECT_EQ(Techniques(), std::vector<std::string>{"RenderEMD_Dir1"});
+  draws_.clear();
+  model->SetVisible(false);
+  scene_.Queue().DrawDepthMask(false);
+  EXPECT_TRUE(draws_.empty());
+}
+
+TEST_F(ModelNode, ModelsOutsideTheViewAreSkippedUnlessAnimated) {
+  struct Case {
+    float x;
+    bool animated;
+    size_t draws;
+  };
+  // Far to the side the box is outside the view; an animated model may move
+  // back in, so the mesh decides from its pose.
+  const Case cases[] = {{0, false, 1}, {50, false, 0}, {50, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << (c.animated ? " animated" : ""));
+    scene_.Clear();
+    Model* model = NewModel("arm.emd");
+    if (c.animated) model->SetAnimGraph("arm.eap", "Data/Anims/");
+    model->SetPosition(c.x, 0, 0);
+    scene_.Update(0);
+    draws_.clear();
+    model->Render(0, 0);
+    EXPECT_EQ(draws_.size(), c.draws);
+  }
+}
+
 // [SECTION] Sub-materials
 
 TEST_F(ModelNode, UseSubMaterialGivesOneEntryPerMaterialEachDrawingItsOwn) {

@@ -260,6 +260,40 @@ TEST_F(SkinnedImport, StarterGraphLoopsTheClip) {
   EXPECT_STREQ(graph.sequences[0].path, "Data\\Anim\\");
 }
 
+// A mesh beside the skeleton, in no bone, gets a bone of its own that never
+// moves, so the clip (which slides the root) leaves it where it is.
+TEST(SkinnedImportStatic, MeshOutsideTheSkeletonStaysPut) {
+  TempDir dir;
+  RunResult run = RunImport({kData + "skinned_and_static.gltf", (dir.path / "out").string()}, dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EmdFile emd = LoadEmd(dir.path / "out/skinned_and_static.EMD");
+  ASSERT_EQ(emd.bones.size(), 3u);
+  EXPECT_EQ(emd.bones[2].name, "static");
+  EXPECT_EQ(emd.bones[2].parent, -1);
+  std::vector<uint8_t> bytes = ReadBytes(dir.path / "out/skinned_and_static_Bend.ESA");
+  EsaSequence clip;
+  ASSERT_TRUE(clip.Load("clip", "", bytes.data(), bytes.size()));
+  ASSERT_EQ(clip.TrackCount(), 3);
+  const EmdObject* ground = nullptr;
+  for (const EmdObject& object : emd.objects)
+    if (object.name == "ground") ground = &object;
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->vertices.size(), 4u);
+  for (const EmdVertex& vertex : ground->vertices) {
+    ASSERT_EQ(vertex.influences.size(), 1u);
+    EXPECT_EQ(vertex.influences[0].bone, 2);
+    EXPECT_NEAR(vertex.position.y, -1.f, 1e-5f);
+    EXPECT_LT(vertex.position.z, -0.9f) << "glTF z 1..3 is our -3..-1";
+    Float4x4 inverseBind;
+    ASSERT_TRUE(MatrixInverse(EmdBindMatrix(emd.bones[2].rotation, emd.bones[2].position), inverseBind));
+    Float4x4 skin = MatrixMultiply(inverseBind, clip.SampleBone(990.f, 2));
+    ExpectNear(TransformCoord(vertex.position, skin), vertex.position, "ground corner at the end");
+  }
+  // The skinned strip still follows its bones.
+  Float4x4 root = clip.SampleBone(990.f, 0);
+  ExpectNear({root.m[3][0], root.m[3][1], root.m[3][2]}, {0, 0, -1}, "root at the end");
+}
+
 // A corner weighted to six bones keeps its four strongest, rescaled to sum 1.
 TEST(SkinnedImportWeights, FourStrongestInfluencesKept) {
   TempDir dir;

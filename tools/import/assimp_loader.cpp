@@ -158,6 +158,34 @@ struct Loader {
     }
   }
 
+  // The player skins a vertex without influences with bone 0, so a mesh of
+  // a skinned model that hangs from no bone would move with bone 0. Such
+  // meshes get a bone of their own that never moves, added last.
+  int staticBone = -1;
+
+  void AddStaticBone() {
+    if (result->model.bones.empty()) return;
+    bool needed = false;
+    for (const aiNode* node : nodes)
+      for (unsigned i = 0; i < node->mNumMeshes && !needed; ++i)
+        needed = node->mMeshes[i] < scene->mNumMeshes && scene->mMeshes[node->mMeshes[i]]->mNumBones == 0 &&
+                 NearestBone(node) < 0;
+    if (!needed) return;
+    std::string name = "static";
+    for (int n = 2;; ++n) {
+      bool taken = false;
+      for (const EmdBone& bone : result->model.bones) taken = taken || bone.name == name;
+      if (!taken) break;
+      name = "static_" + std::to_string(n);
+    }
+    staticBone = int(result->model.bones.size());
+    EmdBone bone;
+    bone.name = name;
+    result->model.bones.push_back(bone);
+    bindOfBone.emplace_back();
+    restOfBone.emplace_back();
+  }
+
   // A node's rest transform moved into the bind space of bone b, so that a
   // thing rigidly attached to the bone keeps its place relative to it.
   aiMatrix4x4 InBindOf(int bone, const aiMatrix4x4& global) const {
@@ -329,11 +357,8 @@ struct Loader {
     if (mesh->mNumBones != 0) {
       // Skinned vertices are given in the space the offset matrices start from.
       transform = aiMatrix4x4();
-    } else if ((rigidBone = NearestBone(node)) >= 0) {
+    } else if ((rigidBone = NearestBone(node)) >= 0 || (rigidBone = staticBone) >= 0) {
       transform = InBindOf(rigidBone, transform);
-    } else if (!result->model.bones.empty()) {
-      // The player skins a vertex without influences with bone 0.
-      Warn("mesh \"" + objectName + "\" hangs from no bone; it moves with bone \"" + result->model.bones[0].name + "\"");
     }
     aiMatrix3x3 normalTransform = aiMatrix3x3(transform).Inverse().Transpose();
 
@@ -472,6 +497,10 @@ struct Loader {
           clip.keys.bones[size_t(bone)].positions.push_back({times[k], position});
           clip.keys.bones[size_t(bone)].rotations.push_back({times[k], rotation});
         }
+        if (staticBone >= 0) {
+          clip.keys.bones[size_t(staticBone)].positions.push_back({times[k], Float3{}});
+          clip.keys.bones[size_t(staticBone)].rotations.push_back({times[k], Quaternion{}});
+        }
       }
       result->model.animations.push_back(std::move(clip));
     }
@@ -579,6 +608,7 @@ bool ImportModel(const std::string& path, const ImportOptions& options, ImportRe
   for (unsigned i = 0; i < scene->mNumLights; ++i) loader.cameraAndLightNames.insert(scene->mLights[i]->mName.C_Str());
   loader.ListNodes(scene->mRootNode);
   loader.CollectSkeleton();
+  loader.AddStaticBone();
   loader.CollectLocators();
   loader.CollectMeshes(options.progress);
   loader.CollectAnimations(options);

@@ -39,7 +39,7 @@ class Blob:
 FLOAT, USHORT, UBYTE = 5126, 5123, 5121
 
 
-def two_bones():
+def two_bones(with_ground=False):
     # A strip 0.2 wide and 2 high facing +Z (glTF's front), bottom half on the
     # root bone, top half on the tip bone, the middle row shared.
     blob = Blob()
@@ -63,6 +63,10 @@ def two_bones():
     slide = blob.add("f", [0, 0, 0, 0, 0, 1], FLOAT, "VEC3", 2)
     s = math.sin(math.pi / 4)
     turn = blob.add("f", [0, 0, 0, 1, 0, 0, s, s], FLOAT, "VEC4", 2)
+    if with_ground:
+        # A static quad at y = -1 beside the skeleton, in no bone.
+        ground_pos = blob.add("f", [-1, -1, -1, 1, -1, -1, 1, -1, 1, -1, -1, 1], FLOAT, "VEC3", 4, 34962, True)
+        ground_idx = blob.add("H", [0, 2, 1, 0, 3, 2], USHORT, "SCALAR", 6, 34963)
     gltf = {
         "asset": {"version": "2.0", "generator": "ketra3d test fixtures"},
         "scene": 0,
@@ -86,6 +90,11 @@ def two_bones():
         "bufferViews": blob.views,
         "accessors": blob.accessors,
     }
+    if with_ground:
+        gltf["scenes"][0]["nodes"].append(4)
+        gltf["nodes"].append({"name": "ground", "mesh": 1, "translation": [0, 0, 2]})
+        gltf["meshes"].append({"name": "ground", "primitives": [
+            {"attributes": {"POSITION": ground_pos}, "indices": ground_idx}]})
     return gltf
 
 
@@ -176,7 +185,7 @@ def many_weights():
     }
 
 
-for name, model in (("many_weights.gltf", many_weights()), ("two_bones.gltf", two_bones()), ("locator_camera.gltf", locator_camera()),
+for name, model in (("skinned_and_static.gltf", two_bones(True)), ("many_weights.gltf", many_weights()), ("two_bones.gltf", two_bones()), ("locator_camera.gltf", locator_camera()),
                     ("embedded_texture.gltf", embedded_texture())):
     with open(name, "w") as out:
         json.dump(model, out, indent=1)

@@ -114,6 +114,16 @@ TEST_F(CameraNodes, StaticCameraPropertiesTravelThroughSceneFiles) {
   EXPECT_STREQ(anim->cmdFile.file, "fly.ecm");
   EXPECT_STREQ(anim->cmdFile.folder, "Data/Cameras/");
   EXPECT_TRUE(anim->keys.keys.empty()) << "a missing key file leaves the camera without keys";
+  // The triggers they activate, for scene checks; an empty name is no target.
+  std::vector<const char*> targets;
+  camera->ListCommandTargets(targets);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_STREQ(targets[0], "go");
+  EXPECT_STREQ(targets[1], "stop");
+  targets.clear();
+  anim->ListCommandTargets(targets);
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_STREQ(targets[0], "s");
 
   std::string saved = scene.SaveSceneToText();
   const char* order[] = {"<time ", "<FOV ", "<Animate ", "<AnimSpeed ", "<AnimRange ", "<Str_Triger val=\"go\"",

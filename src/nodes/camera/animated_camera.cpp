@@ -148,3 +148,8 @@ int AnimatedCamera::Render(int unused, int order) {
     marker.Draw(eye, MatrixRotationQuaternion(orientation), 1.0f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }
+
+void AnimatedCamera::ListCommandTargets(std::vector<const char*>& out) const {
+  if (startTriger[0] != '\0') out.push_back(startTriger);
+  if (endTriger[0] != '\0') out.push_back(endTriger);
+}

@@ -3,6 +3,8 @@
 // editor. Its values are a PropertySet.
 #pragma once
 
+#include <vector>
+
 #include "model/camera_keys.h"
 #include "nodes/camera/camera_marker.h"
 #include "nodes/camera/shot_camera.h"
@@ -20,6 +22,8 @@ class AnimatedCamera : public SceneNode, public ShotCamera {
   void Release() override;
   void Update(float seconds, int tag) override;
   int Render(int unused, int order) override;
+  // The trigger names it activates, for checking scenes.
+  void ListCommandTargets(std::vector<const char*>& out) const override;
 
   // Takes keys (from a file already read, or made by a test).
   void SetKeys(const CameraKeys& value);

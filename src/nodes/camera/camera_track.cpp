@@ -42,3 +42,8 @@ void CameraTrack::LoadProperties(const TiXmlElement& properties) {
   ReadText(properties, "cEndTriger", endTriger);
   PathNode::LoadProperties(properties);
 }
+
+void CameraTrack::ListCommandTargets(std::vector<const char*>& out) const {
+  if (startTriger[0] != '\0') out.push_back(startTriger);
+  if (endTriger[0] != '\0') out.push_back(endTriger);
+}

@@ -3,6 +3,8 @@
 // activated when the flight starts and ends.
 #pragma once
 
+#include <vector>
+
 #include "nodes/camera/path_node.h"
 
 class CameraTrack : public PathNode {
@@ -14,6 +16,8 @@ class CameraTrack : public PathNode {
   // "FOV", "cStartTriger", "cEndTriger", then the path.
   void SaveProperties(XmlWriter& writer) override;
   void LoadProperties(const TiXmlElement& properties) override;
+  // The trigger names it activates, for checking scenes.
+  void ListCommandTargets(std::vector<const char*>& out) const override;
 
   float fov = 75;
   char startTriger[kNodeNameSize] = {};

@@ -112,3 +112,8 @@ int StaticCamera::Render(int unused, int order) {
     marker.Draw({position[0], position[1], position[2]}, rotation, scale[0], selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }
+
+void StaticCamera::ListCommandTargets(std::vector<const char*>& out) const {
+  if (startTriger[0] != '\0') out.push_back(startTriger);
+  if (endTriger[0] != '\0') out.push_back(endTriger);
+}

@@ -3,6 +3,8 @@
 // SaverController for "time" seconds. Its values are a PropertySet.
 #pragma once
 
+#include <vector>
+
 #include "nodes/camera/camera_marker.h"
 #include "nodes/camera/shot_camera.h"
 #include "scene/property_set.h"
@@ -16,6 +18,8 @@ class StaticCamera : public SceneNode, public ShotCamera {
   void Release() override;
   void Update(float seconds, int tag) override;
   int Render(int unused, int order) override;
+  // The trigger names it activates, for checking scenes.
+  void ListCommandTargets(std::vector<const char*>& out) const override;
 
   // The direction of the node's rotation with the drift added.
   void ComputeAngles();

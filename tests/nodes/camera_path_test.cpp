@@ -419,3 +419,101 @@ TEST(CameraPathXml, MissingValuesKeepDefaultsAndStrayHandlesAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// [SECTION] Editing
+
+std::vector<float> PointXs(const CameraPath& path) {
+  std::vector<float> xs;
+  for (size_t i = 0; i < path.handles.size(); i += 3) xs.push_back(path.handles[i].x);
+  return xs;
+}
+
+TEST(CameraPathEdit, InsertedPointComesAfterTheChosenOneWithItsControls) {
+  CameraPath path;
+  MakePath(path, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, 1);
+  path.InsertPointAfter(1, {15, 3, 0}, 90, 0);  // looking along +z
+  EXPECT_EQ(PointXs(path), (std::vector<float>{0, 10, 15, 20}));
+  ASSERT_EQ(path.handles.size(), 10u);
+  const PathHandle& added = path.handles[6];
+  EXPECT_EQ(added.y, 3);
+  EXPECT_EQ(added.speed, 2);
+  EXPECT_NEAR(path.handles[5].z, -7, 1e-4) << "the control before it, 7 units back along the view";
+  EXPECT_NEAR(path.handles[7].z, 7, 1e-4);
+  EXPECT_EQ(path.handles[5].speed, 2);
+  Float3 forward = RotateVector(added.rotation, {0, 0, 1});
+  EXPECT_NEAR(forward.z, 1, 1e-4) << "oriented along the view";
+
+  path.InsertPointAfter(3, {30, 0, 0}, 0, 0);  // after the last point: a new last segment
+  EXPECT_EQ(PointXs(path), (std::vector<float>{0, 10, 15, 20, 30}));
+  EXPECT_NEAR(path.handles[11].x, 23, 1e-4);
+  EXPECT_EQ(path.SegmentCount(), 4);
+  path.InsertPointAfter(9, {0, 0, 0}, 0, 0);  // no such point: nothing changes
+  EXPECT_EQ(path.handles.size(), 13u);
+}
+
+TEST(CameraPathEdit, DeletedPointTakesTwoNeighbouringHandles) {
+  struct Case {
+    int point;
+    std::vector<float> left;
+  };
+  const Case cases[] = {{0, {10, 20, 30}}, {1, {0, 20, 30}}, {2, {0, 10, 30}}, {3, {0, 10, 20}}};
+  for (const Case& c : cases) {
+    CameraPath path;
+    MakePath(path, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    ASSERT_TRUE(path.DeletePoint(c.point));
+    EXPECT_EQ(path.handles.size(), 7u) << c.point;
+    EXPECT_EQ(PointXs(path), c.left) << c.point;
+  }
+  CameraPath path;
+  MakePath(path, {{0, 0, 0}, {10, 0, 0}});
+  EXPECT_FALSE(path.DeletePoint(2));
+  EXPECT_FALSE(path.DeletePoint(-1));
+}
+
+TEST(CameraPathEdit, DeletingPointZeroOfALoopClosesOnTheNewPointZero) {
+  CameraPath path;
+  MakePath(path, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, 2, true);
+  ASSERT_TRUE(path.DeletePoint(0));
+  EXPECT_EQ(path.PointCount(), 3);
+  EXPECT_EQ(path.handles.front().x, 10);
+  EXPECT_EQ(path.handles.back().x, 10);
+  EXPECT_EQ(path.handles.back().z, 0);
+  TrackCursor c;
+  path.Start(c, 0);
+  for (int i = 0; i < 200 && !c.endReached; ++i) path.Advance(c, kStep);
+  EXPECT_TRUE(c.endReached);
+  EXPECT_LT(Distance(c.position, {10, 0, 0}), 0.5f) << "the loop ends where it began";
+}
+
+TEST(CameraPathEdit, LoopingMovesTheLastHandleOntoPointZero) {
+  CameraPath path;
+  MakePath(path, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}}, 1);
+  path.handles[0].speed = 3;
+  path.handles[0].autoGenTangent = false;
+  path.handles[1].x = 0, path.handles[1].z = -4;  // point 0 leaves toward -z
+  path.handles[6].autoGenTangent = false;
+  path.handles[5].x = 10, path.handles[5].z = 7;  // 3 units before the last handle
+  path.Recompute();
+  ASSERT_TRUE(path.SetLooped(true));
+  EXPECT_TRUE(path.looped);
+  EXPECT_EQ(path.handles.size(), 7u);
+  EXPECT_EQ(path.PointCount(), 2);
+  EXPECT_EQ(path.handles[6].x, 0);
+  EXPECT_EQ(path.handles[6].z, 0);
+  EXPECT_EQ(path.handles[6].speed, 3);
+  EXPECT_NEAR(path.handles[5].x, 0, 1e-5) << "opposite point 0's outgoing control";
+  EXPECT_NEAR(path.handles[5].z, 3, 1e-5) << "at its former distance from the last handle";
+  EXPECT_FALSE(path.SetLooped(true)) << "already looped";
+  EXPECT_TRUE(path.SetLooped(false));
+  EXPECT_FALSE(path.looped);
+
+  CameraPath small;
+  MakePath(small, {{0, 0, 0}, {10, 0, 0}});
+  EXPECT_FALSE(small.SetLooped(true)) << "4 handles are too few";
+  EXPECT_FALSE(small.looped);
+  EXPECT_EQ(small.handles[3].x, 10);
+}
+
+}  // namespace

@@ -296,6 +296,92 @@ void CameraPath::Orient(TrackCursor& cursor, float seconds) const {
     cursor.orientation = fromAngles;
 }
 
+// [SECTION] Editing
+
+namespace {
+
+constexpr float kNewControlDistance = 7.0f;
+constexpr float kNewHandleSpeed = 2.0f;
+
+// New handles keep the controls they are given until the user asks for tangents.
+PathHandle NewHandle(const Float3& p) {
+  PathHandle h;
+  SetPosition(h, p);
+  h.speed = kNewHandleSpeed;
+  h.autoGenTangent = false;
+  return h;
+}
+
+}  // namespace
+
+void CameraPath::InsertPointAfter(int point, const Float3& position, float yaw, float pitch) {
+  int points = PointCount();
+  if (point < 0 || point >= points) return;
+  Viewpoint view;
+  view.alpha = yaw;
+  view.betta = pitch;
+  float d[3];
+  ViewDirection(view, d);
+  Float3 direction{d[0], d[1], d[2]};
+  PathHandle added = NewHandle(position);
+  added.rotation = OrientationFromAngles(yaw, pitch);
+  PathHandle before = NewHandle(Sub(position, Mul(direction, kNewControlDistance)));
+  PathHandle after = NewHandle(Add(position, Mul(direction, kNewControlDistance)));
+  size_t at = size_t(3 * point);
+  if (at + 1 >= handles.size()) {
+    // After the last point of an open path: a new segment ends at the new point.
+    PathHandle leaving = NewHandle(Add(RawPosition(handles[at]), Mul(direction, kNewControlDistance)));
+    handles.insert(handles.end(), {leaving, before, added});
+  } else {
+    handles.insert(handles.begin() + std::ptrdiff_t(at + 2), {before, added, after});
+  }
+  Recompute();
+}
+
+bool CameraPath::DeletePoint(int point) {
+  int points = PointCount();
+  if (point < 0 || point >= points || handles.size() < 4) return false;
+  size_t at = size_t(3 * point), last = handles.size() - 1;
+  size_t first;
+  if (point == 0)
+    first = 0;  // with its two following handles
+  else if (at == last)
+    first = at - 2;  // the last point of an open path, with its two preceding handles
+  else
+    first = at - 1;  // the control before it and the one after it
+  handles.erase(handles.begin() + std::ptrdiff_t(first), handles.begin() + std::ptrdiff_t(first + 3));
+  if (looped && point == 0) {
+    // The closing handle repeats point 0: it moves to the new point 0.
+    PathHandle& closing = handles.back();
+    SetPosition(closing, RawPosition(handles[0]));
+  }
+  Recompute();
+  return true;
+}
+
+bool CameraPath::SetLooped(bool on) {
+  if (!on) {
+    bool changed = looped;
+    looped = false;
+    Recompute();
+    return changed;
+  }
+  if (looped || handles.size() < 5) return false;
+  size_t last = handles.size() - 1;
+  Float3 p0 = RawPosition(handles[0]);
+  Float3 before = RawPosition(handles[last - 1]);
+  float distance = Length(Sub(before, RawPosition(handles[last])));
+  // The last handle becomes point 0 again, with point 0's speed.
+  SetPosition(handles[last], p0);
+  handles[last].speed = handles[0].speed;
+  // Its arriving control continues point 0's outgoing tangent backwards, so the loop closes smoothly.
+  Float3 away = Normalized(Sub(p0, RawPosition(handles[1])));
+  SetPosition(handles[last - 1], Add(p0, Mul(away, distance)));
+  looped = true;
+  Recompute();
+  return true;
+}
+
 // [SECTION] XML
 
 void CameraPath::Save(XmlWriter& writer, int level) const {

@@ -78,6 +78,18 @@ class CameraPath {
   void Start(TrackCursor& cursor, int point) const;
   void Advance(TrackCursor& cursor, float seconds) const;
 
+  // [SECTION] Editing (the track panels' add, delete and loop buttons); each
+  // ends with Recompute. point is a user point's number (handle 3 x point).
+  // A new point after point, at position and looking along yaw and pitch,
+  // with controls 7 units before and after it along that direction.
+  void InsertPointAfter(int point, const Float3& position, float yaw, float pitch);
+  // Removes the point with its neighbouring controls; on a looped path the
+  // repeated point 0 follows a new point 0. False for a number that is no point.
+  bool DeletePoint(int point);
+  // Switching on (paths of 5 handles or more) closes the path on point 0:
+  // the last handle moves onto it. False when nothing changed.
+  bool SetLooped(bool on);
+
   // "offset_x".."Loped" and the "Point" elements, at level.
   void Save(XmlWriter& writer, int level) const;
   // Reads the same elements; the handles are replaced by the "Point" children.

@@ -290,6 +290,10 @@ class GpuDevice {
 
   // The largest texture edge the GL takes.
   uint32_t MaxTextureSize() const;
+  // True when the GL draws on the CPU (Mesa's llvmpipe, softpipe or swrast).
+  // Such a renderer decompresses S3TC blocks on every texture read, so
+  // compressed textures cost it far more than they save.
+  bool IsSoftwareRenderer() const;
   // Counters for tests and benchmarks.
   uint32_t ProgramCount() const;
 

@@ -371,6 +371,7 @@ struct GpuDevice::State {
   bool rampIsIdentity = true;
   bool framePresented = false;
   uint32_t maxTextureSize = 0;
+  bool softwareRenderer = false;
 };
 
 uint32_t GpuResource::Release() {
@@ -489,6 +490,9 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(WindowHandle window, const GpuPrese
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   s.maxTextureSize = static_cast<uint32_t>(maxTexture);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (renderer != nullptr && std::strstr(renderer, name) != nullptr) s.softwareRenderer = true;
   if (s.params.multiSampleType > static_cast<uint32_t>(maxSamples)) s.params.multiSampleType = 0;
 
   // Back buffer and its depth buffer.
@@ -721,6 +725,7 @@ GpuResult GpuDevice::SetGammaRamp(const GpuGammaRamp& ramp) {
 void GpuDevice::GetGammaRamp(GpuGammaRamp& ramp) const { ramp = s_->ramp; }
 bool GpuDevice::HardwareGamma() const { return s_->hardwareGamma; }
 uint32_t GpuDevice::MaxTextureSize() const { return s_->maxTextureSize; }
+bool GpuDevice::IsSoftwareRenderer() const { return s_->softwareRenderer; }
 uint32_t GpuDevice::ProgramCount() const { return static_cast<uint32_t>(s_->programs.size()); }
 
 // [SECTION] States

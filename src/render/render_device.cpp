@@ -660,7 +660,12 @@ uint32_t RenderDevice::GetMaxTextureWidth() const {
 }
 
 bool RenderDevice::CheckTextureFormat(uint32_t, uint32_t format) const {
-  return GpuFormatBytes(format) != 0 || GpuFormatIsCompressed(format);
+  // Compressed formats are refused on a software renderer: decompressing on
+  // every read makes it slower than plain textures, and compressing at load
+  // time delays the first frame.
+  if (GpuFormatIsCompressed(format))
+    return compressOnSoftwareRenderer || !(device_ && device_->IsSoftwareRenderer());
+  return GpuFormatBytes(format) != 0;
 }
 
 // [SECTION] Lights, queries, render-target stack

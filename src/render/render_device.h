@@ -185,7 +185,10 @@ class RenderDevice {
   bool IsBoxVisible(const Float3 corners[8]) const;
   bool SupportsVertexShader(uint32_t major, uint32_t minor) const;
   uint32_t GetMaxTextureWidth() const;
+  // Compressed formats are refused on a software renderer unless this is set
+  // (tests set it to exercise the compressed path on Mesa's llvmpipe).
   bool CheckTextureFormat(uint32_t adapterFormat, uint32_t format) const;
+  bool compressOnSoftwareRenderer = false;
 
   // [Lights] (emptied by every Present)
   void SetAmbient(const LightRecord& record);

@@ -38,6 +38,9 @@ class TextureCacheTest : public ::testing::Test {
   static void TearDownTestSuite() { VideoShutdown(); }
   void SetUp() override {
     ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
+    // The headless GL is Mesa's software renderer, which the cache would
+    // otherwise keep from compressing.
+    device_.compressOnSoftwareRenderer = true;
     cache_ = std::make_unique<TextureCache>(device_);
     cache_->Initialize(kFmtX8R8G8B8, nullptr);
 
@@ -68,6 +71,18 @@ class TextureCacheTest : public ::testing::Test {
   std::unique_ptr<TextureCache> cache_;
   std::string dir_;
 };
+
+TEST_F(TextureCacheTest, SoftwareRendererKeepsPicturesUncompressed) {
+  ASSERT_TRUE(device_.Device()->IsSoftwareRenderer());  // llvmpipe, as everywhere these tests run
+  device_.compressOnSoftwareRenderer = false;
+  TextureCache plain(device_);
+  plain.Initialize(kFmtX8R8G8B8, nullptr);
+  EXPECT_FALSE(plain.CompressionSupported());
+  EXPECT_EQ(plain.FormatFor("a.png"), 0u);
+  TextureRef ref = plain.Load("quad.png", dir_.c_str(), true);
+  ASSERT_TRUE(plain.IsLoaded(ref.index));
+  EXPECT_EQ(plain.Entry(ref.index).texture->Format(), uint32_t(kFmtA8R8G8B8));
+}
 
 TEST_F(TextureCacheTest, ChoosesTheCompressedAndFallbackFormats) {
   EXPECT_TRUE(cache_->CompressionSupported());

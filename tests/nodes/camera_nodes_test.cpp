@@ -209,6 +209,18 @@ TEST(CameraKeyFile, DamagedFilesAreRefused) {
   EXPECT_TRUE(ReadCameraKeys(none.data(), none.size(), header, error)) << "no keys is a valid file";
 }
 
+TEST(CameraKeyFile, DescribedForTheModelTool) {
+  std::vector<uint8_t> bytes = WriteCameraKeys(SampleKeys());
+  std::string out, error;
+  ASSERT_TRUE(DescribeCameraKeys(bytes.data(), bytes.size(), out, error)) << error;
+  EXPECT_EQ(out, "version: 0x0300\nlength_ms: 2000\nkeys: 3\n");
+  bytes.resize(bytes.size() - 1);
+  out.clear();
+  EXPECT_FALSE(DescribeCameraKeys(bytes.data(), bytes.size(), out, error));
+  EXPECT_EQ(error, "key count larger than the file");
+  EXPECT_TRUE(out.empty());
+}
+
 // [SECTION] AnimatedCamera
 
 TEST_F(CameraNodes, AnimatedCameraInterpolatesBetweenKeys) {

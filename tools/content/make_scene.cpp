@@ -320,11 +320,7 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   const Box& islandBox = island.box;
   const Float3 lighthouse = {34.f, GroundHeight(island, 34.f, 22.f), 22.f};
 
-  // The sky: a dome round the origin, unlit; then the island as built.
-  const Box& sky = meshes.at("skydome.EMD").box;
-  float skyScale = kSkyRadius / sky.max.y;
-  scene.ModelAt("Sky", "skydome.EMD", {0, (sky.max.y + sky.min.y) / 2 * skyScale, 0}, sky.Height() * skyScale, 0,
-                "Single", "Scenery");
+  // The island as built, then everything on it.
   scene.ModelAt("Island", "island.EMD",
                 {(islandBox.max.x + islandBox.min.x) / 2, (islandBox.max.y + islandBox.min.y) / 2,
                  (islandBox.max.z + islandBox.min.z) / 2},
@@ -372,8 +368,9 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   t.Value("IsRND", "0");
   t.Close();
 
-  // Lights: the sun (shining away from where the sky paints it), a cool
-  // ambient, and the lighthouse lamp.
+  // Lights: the sun (shining away from where the sky paints it) and a cool
+  // ambient. No point light: each adds a pass over every model, which a
+  // software renderer cannot afford at full frame rate.
   t.Open("AmbientLight", "Ambient", "Lights");
   t.Value("ActiveOnStartUp", "1");
   t.Value("ShowOnStartUp", "1");
@@ -391,19 +388,6 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   t.Value("color_G", "0.93");
   t.Value("color_B", "0.8");
   t.Value("power", "1.1");
-  t.Close();
-  t.Open("PointLight", "Lamp", "Lights");
-  t.Value("ActiveOnStartUp", "1");
-  t.Value("ShowOnStartUp", "1");
-  t.Position({lighthouse.x, lighthouse.y + 15.f, lighthouse.z});
-  t.Value("color_R", "1");
-  t.Value("color_G", "0.75");
-  t.Value("color_B", "0.4");
-  t.Value("radius", "18");
-  t.Value("power", "1.2");
-  t.Value("Fickering", "1");
-  t.Value("Flick_time", "0.15");
-  t.Value("Flick_delta", "0.2");
   t.Close();
 
   // Timers: the bird's flight changes, and a rock sinks and rises with the tide.
@@ -424,6 +408,14 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   StaticCamera(t, "HillView", {-44, 16, -46}, {lighthouse.x, lighthouse.y + 8, lighthouse.z}, 7.f, 60.f, 2.f);
   StaticCamera(t, "BirdWatch", {lighthouse.x - 24, lighthouse.y + 6, lighthouse.z - 22},
                {lighthouse.x, lighthouse.y + 20, lighthouse.z}, 6.f, 70.f, 1.f);
+
+  // The sky last: a dome round the origin, unlit. Drawn after everything
+  // else, most of it fails the depth test before it is shaded, which a
+  // software renderer feels.
+  const Box& sky = meshes.at("skydome.EMD").box;
+  float skyScale = kSkyRadius / sky.max.y;
+  scene.ModelAt("Sky", "skydome.EMD", {0, (sky.max.y + sky.min.y) / 2 * skyScale, 0}, sky.Height() * skyScale, 0,
+                "Single", "Scenery");
 
   std::string objects = t.Text();
   SceneText controllers;

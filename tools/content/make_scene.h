@@ -1,5 +1,5 @@
 // The demo scene: the generated models placed on the generated island, lit
-// by a sun, an ambient light and the lighthouse lamp, seen through camera
+// by a sun and an ambient light, seen through camera
 // tracks and still cameras under a SaverController, with timers that make
 // the bird change its flight and a rock sink and rise with the tide.
 #pragma once

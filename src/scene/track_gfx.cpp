@@ -80,6 +80,25 @@ void TrackGfx::OnPlayStop() {
   owner->Update(0, 0);
 }
 
+void TrackGfx::StartTestRun() {
+  if (owner == nullptr) return;
+  savedRotation = owner->rotation;
+  OnPlayStart();
+  inputCaptured = true;
+}
+
+void TrackGfx::EndTestRun() {
+  if (owner != nullptr && moving) {
+    for (int i = 0; i < 3; ++i) owner->position[i] = savedPosition[i];
+    owner->rotation = savedRotation;
+    owner->transformDirty = 1;
+    owner->Update(0, 0);
+  }
+  moving = false;
+  inputCaptured = false;
+  track = nullptr;
+}
+
 void TrackGfx::Update(float seconds, int tag) {
   (void)tag;
   if (!moving || track == nullptr || owner == nullptr) return;

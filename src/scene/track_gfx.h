@@ -30,6 +30,11 @@ class TrackGfx : public GfxModifier {
   void OnPlayStop() override;
   void Release() override;
 
+  // The editor's test run: moves like play (the scene not playing lets it
+  // advance) and ends with the owner back in place and turned as before.
+  void StartTestRun();
+  void EndTestRun();
+
   char trackName[kTrackNameSize] = {};
   char trigerName[kTrackNameSize] = {};
   std::vector<TrackAction> actions;
@@ -38,5 +43,6 @@ class TrackGfx : public GfxModifier {
   bool moving = false;
   TrackCursor cursor;
   float savedPosition[3] = {0, 0, 0};
+  Matrix4 savedRotation = kIdentityMatrix;  // of the owner when a test run started
   int selectedAction = -1;  // the editor's list selection
 };

@@ -321,3 +321,30 @@ TEST_F(Modifiers, AttachXmlRoundTripAndAModelWithoutThatLocator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Modifiers, EditorTestRunMovesWithoutPlayAndPutsEverythingBack) {
+  AddTrack("path");
+  SceneNode* owner = AddNode("Model", "walker");
+  owner->SetPosition(-3, 4, 5);
+  owner->rotation = MatrixRotationX(0.3f);
+  Matrix4 before = owner->rotation;
+  owner->SetActive(false);  // the editor does not play: activity does not matter
+  auto* follow = AddGfx<TrackGfx>("Track", owner);
+  CopyText(follow->trackName, "path");
+  follow->StartTestRun();
+  EXPECT_TRUE(follow->moving);
+  EXPECT_TRUE(follow->inputCaptured);
+  for (int i = 0; i < 16; ++i) scene.Update(kStep);
+  EXPECT_NEAR(owner->position[0], 5, 1e-3);
+  follow->EndTestRun();
+  EXPECT_FALSE(follow->moving);
+  EXPECT_FALSE(follow->inputCaptured);
+  EXPECT_EQ(follow->track, nullptr);
+  EXPECT_EQ(owner->position[0], -3);
+  EXPECT_EQ(owner->position[2], 5);
+  EXPECT_EQ(std::memcmp(&owner->rotation, &before, sizeof before), 0) << "unlike play stop, the turn is undone";
+}
+
+}  // namespace

@@ -1,8 +1,9 @@
-// The shipped demo, end to end: the saver runs its own pack headless for a
-// dozen seconds of scene time and the frames show a moving, lit scene that
+// The shipped demo, end to end: the saver runs its own pack headless for
+// twenty seconds of scene time and the frames show a moving, lit scene that
 // found every file it asked its pack for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -33,10 +34,23 @@ double MeanDifference(const Picture& a, const Picture& b) {
   return sum / double(a.pixels.size() * 3);
 }
 
+// The share of pixels where some channel changed by more than 8.
+double ChangedShare(const Picture& a, const Picture& b) {
+  size_t changed = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 8) {
+        ++changed;
+        break;
+      }
+  return double(changed) / double(a.pixels.size());
+}
+
 TEST(Demo, PlaysAMovingLitSceneWithEveryMemberItNames) {
   TempFolder folder;
-  // 40 ms steps: frame 300 is 12 s into the scene, past the first shot.
-  const int kFrames = 300, kEvery = 50;
+  // 40 ms steps: frame 500 is 20 s into the scene, longer than any one shot
+  // of the demo, so the series holds a change of camera.
+  const int kFrames = 500, kEvery = 50;
   SaverProcess saver;
   ASSERT_TRUE(saver.Start({"/t"},
                           {"SDL_VIDEODRIVER=offscreen", "KETRA3D_NO_MESSAGE_BOX=1", "KETRA3D_NOVSYNC=1",
@@ -58,8 +72,14 @@ TEST(Demo, PlaysAMovingLitSceneWithEveryMemberItNames) {
     EXPECT_GT(DistinctColours(p), 40u) << name << " is flat or black";
     frames.push_back(std::move(p));
   }
-  for (size_t i = 1; i < frames.size(); ++i)
-    EXPECT_GT(MeanDifference(frames[i - 1], frames[i]), 2.0) << "frames " << i * kEvery << " and " << (i + 1) * kEvery;
+  // Something moves between any two frames 2 s apart (the bird, a drifting
+  // or flying camera), and at least once the whole view changes.
+  double largest = 0;
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_GT(ChangedShare(frames[i - 1], frames[i]), 0.0002) << "frames " << i * kEvery << " and " << (i + 1) * kEvery;
+    largest = std::max(largest, MeanDifference(frames[i - 1], frames[i]));
+  }
+  EXPECT_GT(largest, 8.0) << "no change of view in 20 s";
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ void StaticCamera(SceneText& t, const std::string& name, const Float3& eye, cons
   t.Value("time", seconds);
   t.Value("FOV", fov);
   t.Value("Animate", drift > 0 ? "1" : "0");
-  t.Value("AnimSpeed", "0.25");
+  t.Value("AnimSpeed", "0.4");
   t.Value("AnimRange", drift);
   t.Value("Str_Triger", "");
   t.Value("End_Triger", "");
@@ -405,7 +405,7 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
               {{{62, 14, 48}, 0.6f, 0, true, {lighthouse.x, lighthouse.y + 10, lighthouse.z}},
                {{50, 18, 8}, 0.6f, 1.5f, true, {lighthouse.x, lighthouse.y + 12, lighthouse.z}},
                {{20, 26, 2}, 0.6f, 0, true, hill}});
-  StaticCamera(t, "HillView", {-44, 16, -46}, {lighthouse.x, lighthouse.y + 8, lighthouse.z}, 7.f, 60.f, 2.f);
+  StaticCamera(t, "HillView", {-44, 16, -46}, {lighthouse.x, lighthouse.y + 8, lighthouse.z}, 7.f, 60.f, 3.f);
   StaticCamera(t, "BirdWatch", {lighthouse.x - 24, lighthouse.y + 6, lighthouse.z - 22},
                {lighthouse.x, lighthouse.y + 20, lighthouse.z}, 6.f, 70.f, 1.f);
 

@@ -53,6 +53,14 @@ void SaverController::OnPlayStart() {
   firstShot = true;
   index = -1;
   fadeAlpha = 0;
+  // Room for every shot now, so that building playlists while playing
+  // never allocates.
+  size_t shots = 0;
+  if (Scene* scene = CurrentScene()) {
+    for (const char* list : {"CameraTrack", "StaticCamera"})
+      if (const std::vector<SceneNode*>* nodes = scene->Index().Find(list)) shots += nodes->size();
+  }
+  playlist.reserve(shots);
 }
 
 void SaverController::OnPlayStop() {

@@ -76,13 +76,6 @@ namespace {
 
 int DrawPosition(size_t count) { return int(CRand() / kCRandMax * (double(count) - 0.01)); }
 
-void ActivateByName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return;
-  Scene* scene = CurrentScene();
-  if (scene == nullptr) return;
-  // By name only: a start or end trigger never reaches a folder.
-  if (SceneNode* node = scene->FindNodeByName(name)) node->SetActive(true);
-}
 
 }  // namespace
 
@@ -136,7 +129,7 @@ void SaverController::StartShot() {
     fov = track->fov;
     startTriger = track->startTriger;
   }
-  ActivateByName(startTriger);
+  ActivateNodeByName(startTriger);
   ApplyProjection(fov);
 }
 
@@ -181,7 +174,7 @@ void SaverController::Update(float seconds, int tag) {
     }
     endTriger = track->endTriger;
   }
-  ActivateByName(endTriger);
+  ActivateNodeByName(endTriger);
   index += 1;
   if (size_t(index) >= playlist.size()) BuildPlaylist();
   StartShot();

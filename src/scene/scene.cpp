@@ -20,6 +20,13 @@ std::vector<Scene*> gSceneStack;
 
 Scene* CurrentScene() { return gCurrentScene; }
 
+void ActivateNodeByName(const char* name) {
+  if (name == nullptr || name[0] == '\0') return;
+  Scene* scene = CurrentScene();
+  if (scene == nullptr) return;
+  if (SceneNode* node = scene->FindNodeByName(name)) node->SetActive(true);
+}
+
 Scene::Scene(const TypeRegistry* registry)
     : registry_(registry != nullptr ? registry : &TypeRegistry::Global()) {
   gSceneStack.push_back(this);

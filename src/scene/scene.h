@@ -154,3 +154,8 @@ class Scene {
 
 // The scene that nodes register with (the newest one alive), or null.
 Scene* CurrentScene();
+
+// Activates the current scene's node named name (letter case ignored), by
+// name only: start, end and key trigger names never reach a folder. Nothing
+// happens for an empty name or a name no node bears.
+void ActivateNodeByName(const char* name);

@@ -40,18 +40,6 @@ void TrackGfx::Release() {
   UnregisterRender();
 }
 
-namespace {
-
-// Activation by name only: trigger names never reach folders.
-void ActivateByName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return;
-  Scene* scene = CurrentScene();
-  if (scene == nullptr) return;
-  if (SceneNode* node = scene->FindNodeByName(name)) node->SetActive(true);
-}
-
-}  // namespace
-
 void TrackGfx::OnPlayStart() {
   track = nullptr;
   Scene* scene = CurrentScene();
@@ -106,10 +94,10 @@ void TrackGfx::Update(float seconds, int tag) {
   bool playing = scene != nullptr && scene->IsPlaying();
   if (owner->IsActive() || !playing) {
     track->Advance(cursor, seconds);
-    if (cursor.endReached) ActivateByName(trigerName);
+    if (cursor.endReached) ActivateNodeByName(trigerName);
     if (cursor.passedKey != -1) {
       for (const TrackAction& action : actions)
-        if (action.index == cursor.passedKey) ActivateByName(action.triger);
+        if (action.index == cursor.passedKey) ActivateNodeByName(action.triger);
     }
   }
   owner->position[0] = cursor.position.x;

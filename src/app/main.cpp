@@ -11,7 +11,11 @@
 #include "render/render_device.h"
 
 int main(int argc, char** argv) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // Shuffles and drifts differ from run to run, unless a test or benchmark
+  // asks for a repeatable run with KETRA3D_SEED.
+  const char* seed = std::getenv("KETRA3D_SEED");
+  std::srand(seed != nullptr ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10))
+                             : static_cast<unsigned>(std::time(nullptr)));
   std::string commandLine = JoinCommandLine(argc, argv);
   {
     SaverApp app(GetPackView());

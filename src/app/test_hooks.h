@@ -6,6 +6,7 @@
 //   KETRA3D_NOVSYNC=1       do not wait for vertical retrace
 //   KETRA3D_FIXED_STEP=MS   every frame advances the scene by exactly MS ms
 //   KETRA3D_STATS=1         print frame statistics at exit
+//   KETRA3D_SEED=N          seed the random numbers with N (read in main)
 // Never command-line switches: those belong to the screensaver contract.
 #pragma once
 

@@ -76,7 +76,6 @@ namespace {
 
 int DrawPosition(size_t count) { return int(CRand() / kCRandMax * (double(count) - 0.01)); }
 
-
 }  // namespace
 
 void SaverController::BuildPlaylist() {

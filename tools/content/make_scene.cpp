@@ -395,16 +395,20 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   Alternate(t, "Tide", "Rock3", "vanish", "2", 9.f, "appear", "2", 6.f);
 
   // Cameras: three flights and two still views, played in shuffled order.
-  const Float3 hill = {0, GroundHeight(island, 0, 0) + 2, 0};
+  // Over the hill; the last stretch passes the lighthouse at some 30 units,
+  // turning to keep it in view.
+  const Float3 tower = {lighthouse.x, lighthouse.y + 8, lighthouse.z};
   CameraTrack(t, "Flyover", 70.f,
-              {{{-62, 26, -30}, 0.9f}, {{-20, 22, -12}, 0.9f}, {{14, 20, 10}, 0.8f}, {{48, 24, 30}, 0.8f}});
+              {{{-62, 26, -30}, 0.9f}, {{-24, 22, -6}, 0.9f}, {{0, 21, 4}, 0.8f, 0, true, tower},
+               {{30, 24, -10}, 0.8f}});
   CameraTrack(t, "Shore", 65.f,
               {{{-56, 4, -40}, 0.7f, 0, true, lighthouse}, {{-20, 3.5f, -56}, 0.7f, 0, true, lighthouse},
                {{22, 4.5f, -50}, 0.7f, 0, true, lighthouse}, {{52, 6, -22}, 0.7f, 0, true, lighthouse}});
+  // Round the lighthouse from the sea side, never closer than 20 units.
   CameraTrack(t, "Lighthouse", 60.f,
-              {{{62, 14, 48}, 0.6f, 0, true, {lighthouse.x, lighthouse.y + 10, lighthouse.z}},
-               {{50, 18, 8}, 0.6f, 1.5f, true, {lighthouse.x, lighthouse.y + 12, lighthouse.z}},
-               {{20, 26, 2}, 0.6f, 0, true, hill}});
+              {{{62, 12, 48}, 0.6f, 0, true, tower},
+               {{58, 15, 14}, 0.6f, 1.5f, true, tower},
+               {{42, 18, -6}, 0.6f, 0, true, tower}});
   StaticCamera(t, "HillView", {-44, 16, -46}, {lighthouse.x, lighthouse.y + 8, lighthouse.z}, 7.f, 60.f, 3.f);
   StaticCamera(t, "BirdWatch", {lighthouse.x - 24, lighthouse.y + 6, lighthouse.z - 22},
                {lighthouse.x, lighthouse.y + 20, lighthouse.z}, 6.f, 70.f, 1.f);

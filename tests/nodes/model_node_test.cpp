@@ -25,6 +25,7 @@
 #include "platform/file_io.h"
 #include "platform/image_io.h"
 #include "render/render_services.h"
+#include "scene/attach_gfx.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 
@@ -813,6 +814,27 @@ TEST_F(ModelNode, LocatorsFollowTheNodePlacement) {
     EXPECT_NEAR(m.m[3][0], c.tip[0], 1e-4);
     EXPECT_NEAR(m.m[3][1], c.tip[1], 1e-4);
     EXPECT_NEAR(m.m[3][2], c.tip[2], 1e-4);
+  }
+}
+
+// An Attach modifier on locator 0 puts its owner on the arm's tip, and
+// follows it when the model moves.
+TEST_F(ModelNode, AttachOnALocatorSitsOnItAndFollows) {
+  Model* model = NewModel("arm.emd");
+  auto* lamp = scene_.Registry().CreateNode("PointLight");
+  lamp->SetName("lamp");
+  scene_.AddNode(lamp);
+  auto* attach = static_cast<AttachGfx*>(scene_.Registry().CreateGfx("Attach"));
+  attach->Attach(*lamp);
+  lamp->modifiers.push_back(attach);
+  std::strcpy(attach->attachName, "m");
+  attach->locatorIndex = 0;
+  attach->attachSize = false;
+  for (const float x : {0.f, 5.f}) {
+    model->SetPosition(x, 1, 0);
+    scene_.Update(1.0f / 64);
+    EXPECT_NEAR(lamp->position[0], x, 1e-4) << x;
+    EXPECT_NEAR(lamp->position[1], 2, 1e-4) << x;  // the tip, 1 above the centre at height 2
   }
 }
 

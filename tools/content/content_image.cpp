@@ -52,18 +52,6 @@ float TileFbm(float x, float y, int period, int octaves, uint32_t seed) {
   return sum / total;
 }
 
-float Noise3(float x, float y, float z, uint32_t seed) {
-  int x0 = int(std::floor(x)), y0 = int(std::floor(y)), z0 = int(std::floor(z));
-  float fx = Smooth(x - float(x0)), fy = Smooth(y - float(y0)), fz = Smooth(z - float(z0));
-  float corner[2][2][2];
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j)
-      for (int k = 0; k < 2; ++k) corner[i][j][k] = Lattice(x0 + i, y0 + j, z0 + k, seed);
-  auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
-  float front = lerp(lerp(corner[0][0][0], corner[1][0][0], fx), lerp(corner[0][1][0], corner[1][1][0], fx), fy);
-  float back = lerp(lerp(corner[0][0][1], corner[1][0][1], fx), lerp(corner[0][1][1], corner[1][1][1], fx), fy);
-  return lerp(front, back, fz);
-}
 
 Rgba Mix(const Rgba& a, const Rgba& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

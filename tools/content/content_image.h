@@ -24,8 +24,6 @@ float TileNoise(float x, float y, int period, uint32_t seed);
 // Sum of octaves of TileNoise (each octave twice the frequency, half the
 // weight), in 0..1; tiles with period cells at the lowest octave.
 float TileFbm(float x, float y, int period, int octaves, uint32_t seed);
-// Value noise on a 3D lattice (no tiling), in 0..1, for shapes and sounds.
-float Noise3(float x, float y, float z, uint32_t seed);
 
 Rgba Mix(const Rgba& a, const Rgba& b, float t);
 Rgba FromBytes(int r, int g, int b, int a = 255);

@@ -142,12 +142,10 @@ class DemoScene {
   // A model with its box standing on the ground at (x, z).
   void Model(const Placement& p, const char* technique = "Phong", const std::string& folder = "Scenery",
              const std::string& extra = "", const std::string& modifiers = "") {
-    const Box& box = meshes_.at(p.file).box;
     float ground = GroundHeight(meshes_.at("island.EMD"), p.x, p.z);
     if (ground < 1.f) std::fprintf(stderr, "ketra3d-content-scene: note: %s stands at height %.2f\n", p.name, double(ground));
     ModelAt(p.name, p.file, {p.x, ground - p.sink + p.height / 2, p.z}, p.height, p.yaw, technique, folder, extra,
             modifiers);
-    (void)box;
   }
 
   // A model whose box centre is at `centre`, `height` units tall.

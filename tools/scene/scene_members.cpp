@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A member name folded as the pack matches names: separators alike, any case.
+std::string Key(std::string name) {
+  for (char& c : name) c = (c == '/' || c == '\\') ? '_' : char(std::toupper(uint8_t(c)));
+  return name;
+}
+
 // Every file under root by its pack-style key (separators and case folded as
 // the pack matches names), with its path on disk.
 std::map<std::string, std::string> IndexFolder(const std::string& root) {
@@ -25,16 +31,9 @@ std::map<std::string, std::string> IndexFolder(const std::string& root) {
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file()) continue;
     std::string relative = fs::relative(it->path(), root, ec).generic_string();
-    std::string key = relative;
-    for (char& c : key) c = (c == '/' || c == '\\') ? '_' : char(std::toupper(uint8_t(c)));
-    files[key] = it->path().string();
+    files[Key(relative)] = it->path().string();
   }
   return files;
-}
-
-std::string Key(std::string name) {
-  for (char& c : name) c = (c == '/' || c == '\\') ? '_' : char(std::toupper(uint8_t(c)));
-  return name;
 }
 
 std::string Value(const TiXmlElement& properties, const char* element) {

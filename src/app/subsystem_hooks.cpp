@@ -5,6 +5,7 @@
 #include "model/anim_controller.h"
 #include "model/camera_keys.h"
 #include "model/emd_cache.h"
+#include "nodes/all_types.h"
 #include "render/render_services.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The one scene of the run; it lives until the process ends.
 Scene& TheScene() {
-  static Scene scene;
+  static Scene scene{ProgramTypes()};
   return scene;
 }
 

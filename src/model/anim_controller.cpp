@@ -11,9 +11,9 @@
 #include <climits>
 #include <cstring>
 
-#include "render/quaternion.h"
-#include "scene/c_random.h"
-#include "scene/fixed_text.h"
+#include "base/quaternion.h"
+#include "base/c_random.h"
+#include "base/fixed_text.h"
 
 namespace {
 

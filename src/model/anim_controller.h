@@ -16,7 +16,7 @@
 #include "media/media_pack.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
-#include "render/device_math.h"
+#include "base/vector_math.h"
 
 // Receives a fired event's p1..p7; target is the object given at registration.
 using AnimEventFunction = void (*)(void* target, const AnimEventParams& params);

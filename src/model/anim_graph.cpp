@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scene/fixed_text.h"
-#include "scene/xml_document.h"
+#include "base/fixed_text.h"
+#include "base/xml_document.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

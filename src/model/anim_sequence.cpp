@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

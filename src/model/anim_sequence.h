@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/device_math.h"
-#include "render/quaternion.h"
+#include "base/vector_math.h"
+#include "base/quaternion.h"
 
 constexpr uint16_t kEsaVersion = 0x0303;
 constexpr uint16_t kEfaVersion = 0x0306;

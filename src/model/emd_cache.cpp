@@ -9,7 +9,7 @@
 #include "platform/file_io.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 EmdCache& TheEmdCache() {
   static EmdCache cache;

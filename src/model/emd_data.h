@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "render/device_math.h"
-#include "render/quaternion.h"
+#include "base/vector_math.h"
+#include "base/quaternion.h"
 
 constexpr uint16_t kEmdVersion0300 = 0x0300;  // 10 material floats, two texture names, bones without transform
 constexpr uint16_t kEmdVersion0303 = 0x0303;  // bones get a rotation and a position; no skipped influence bytes

@@ -9,7 +9,7 @@
 #include "media/media_pack.h"
 #include "platform/file_io.h"
 #include "render/render_services.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

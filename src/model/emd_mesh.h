@@ -13,7 +13,7 @@
 
 #include "model/emd_data.h"
 #include "model/emd_geometry.h"
-#include "render/device_math.h"
+#include "base/vector_math.h"
 #include "render/effect_cache.h"
 #include "render/texture_cache.h"
 

@@ -10,7 +10,7 @@
 
 #include "log/log.h"
 #include "platform/file_io.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

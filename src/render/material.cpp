@@ -14,7 +14,7 @@
 
 #include "platform/file_io.h"
 #include "platform/ini_reader.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/gpu_device.h"
-#include "render/device_math.h"
+#include "base/vector_math.h"
 
 // Error codes the device reports, with a message each (ErrorMessage).
 constexpr GpuResult kErrNoDirect3D = static_cast<int32_t>(0x82000001);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 void NodeIndex::Add(SceneNode* node, const char* listName) {
   if (node == nullptr || listName == nullptr) return;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "scene/fixed_text.h"
-#include "scene/xml_values.h"
+#include "base/fixed_text.h"
+#include "base/xml_values.h"
 
 void PropertySet::DeclareOnce() {
   if (declared_) return;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/property_set.h"
 #include "scene/type_registry.h"
 
@@ -27,8 +27,7 @@ void ActivateNodeByName(const char* name) {
   if (SceneNode* node = scene->FindNodeByName(name)) node->SetActive(true);
 }
 
-Scene::Scene(const TypeRegistry* registry)
-    : registry_(registry != nullptr ? registry : &TypeRegistry::Global()) {
+Scene::Scene(const TypeRegistry& registry) : registry_(&registry) {
   gSceneStack.push_back(this);
   gCurrentScene = this;
 }

@@ -52,10 +52,10 @@ struct SceneLoadReport {
 
 class Scene {
  public:
-  // The registry by which the scene creates nodes while loading; the
-  // program's own unless a test brings its own types. The newest Scene
+  // The registry by which the scene creates nodes while loading (the
+  // program's, ProgramTypes(), or a test's own types). The newest Scene
   // becomes the current one, which nodes register with.
-  explicit Scene(const TypeRegistry* registry = nullptr);
+  explicit Scene(const TypeRegistry& registry);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;

@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "platform/file_io.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/property_set.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
-#include "scene/xml_document.h"
-#include "scene/xml_values.h"
+#include "base/xml_document.h"
+#include "base/xml_values.h"
 
 // [SECTION] Loading
 
@@ -273,10 +273,11 @@ void WriteNodeRecord(XmlWriter& writer, SceneNode& node) {
 }  // namespace
 
 int Scene::SaveScene(const char* path, std::string* error) {
+  if (path == nullptr) return 1;
   XmlWriter writer;
-  writer.Open(path != nullptr ? path : "");
   WriteScene(writer, *this, folders, folderIndex, WriteNodeRecord);
-  if (path == nullptr || !writer.Close(error)) return 1;
+  // A temporary file renamed over the old one only after a complete write.
+  if (!WriteFileAtomically(path, writer.Text().data(), writer.Text().size(), 0644, error)) return 1;
   RememberFileName(path);
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/viewpoint.h"
 

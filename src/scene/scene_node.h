@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/matrix.h"
+#include "base/matrix.h"
 
 class TiXmlElement;    // TinyXML: LoadProperties reads a "Properties" element
-class XmlWriter;       // scene/xml_values.h
+class XmlWriter;       // base/xml_values.h
 class TransformGizmo;  // the editor's manipulator
 class NodeTypeInfo;    // scene/type_registry.h
 class GfxTypeInfo;
@@ -87,6 +87,9 @@ class SceneNode {
   // The targets this node sends commands to (for checking scenes); types that
   // send commands append theirs.
   virtual void ListCommandTargets(std::vector<const char*>& out) const { (void)out; }
+  // The world matrix of locator index of the node's mesh, for things attached
+  // to it; false (out untouched) for a node without locators or a bad index.
+  virtual bool LocatorWorldMatrix(int index, Matrix4& out) { (void)index, (void)out; return false; }
 
   // Nodes of most types may be cloned; a type that must not be sets this false.
   static constexpr bool kCloneable = true;

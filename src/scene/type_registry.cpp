@@ -1,7 +1,7 @@
 // The type registry's look-ups and the parts of cloning shared by all types.
 #include "scene/type_registry.h"
 
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 void GfxTypeInfo::AddAppliesTo(const char* nodeTypeName) {
   if (appliesToCount_ >= kMaxAppliesTo || nodeTypeName == nullptr) return;

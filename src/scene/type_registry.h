@@ -150,10 +150,6 @@ class TypeRegistry {
  public:
   static constexpr int kCapacity = 100;
 
-  // The program's registry, holding every node and modifier type in their
-  // fixed order; filled before main runs and read-only afterwards.
-  static const TypeRegistry& Global();
-
   // Appends a descriptor; false when the registry is full.
   bool AddNodeType(const NodeTypeInfo& type);
   bool AddGfxType(const GfxTypeInfo& type);
@@ -180,9 +176,3 @@ class TypeRegistry {
   int gfxCount_ = 0;
 };
 
-// Fills a registry with every node and modifier type in the fixed order.
-void RegisterBuiltinTypes(TypeRegistry& registry);
-
-// The global registry's look-ups, for the places that create by name.
-inline SceneNode* CreateNode(const char* name) { return TypeRegistry::Global().CreateNode(name); }
-inline GfxModifier* CreateGfx(const char* name) { return TypeRegistry::Global().CreateGfx(name); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../scene/generated_scene.h"
+#include "nodes/all_types.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -48,7 +49,7 @@ const std::string& ScenePath() {
 }
 
 void BM_LoadScene2000(benchmark::State& state) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   for (auto _ : state) {
     if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
@@ -61,7 +62,7 @@ void BM_LoadScene2000(benchmark::State& state) {
 BENCHMARK(BM_LoadScene2000)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWalk2000(benchmark::State& state) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
   scene.StartPlaying();

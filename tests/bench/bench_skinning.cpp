@@ -19,7 +19,7 @@
 #include "render/geometry_buffers.h"
 #include "render/render_services.h"
 #include "render/texture_cache.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

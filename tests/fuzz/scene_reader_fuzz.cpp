@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "nodes/all_types.h"
 #include "scene/scene.h"
-#include "scene/xml_document.h"
+#include "base/xml_document.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!raw.Error() && XmlNestingDepth(copy.c_str(), 1 << 30) + 1 < TreeDepth(&raw)) __builtin_trap();
   }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   if (scene.LoadSceneFromText(text, size) != kSceneLoaded) return 0;
   for (int i = 0; i < scene.ObjectCount(); ++i)
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.StopPlaying();
 
   std::string saved = scene.SaveSceneToText();
-  Scene again;
+  Scene again{ProgramTypes()};
   again.Initialise();
   if (again.LoadSceneFromText(saved.data(), saved.size()) != kSceneLoaded) __builtin_trap();
   if (again.SaveSceneToText() != saved) __builtin_trap();

@@ -13,7 +13,7 @@
 #include "anim_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
-#include "scene/c_random.h"
+#include "base/c_random.h"
 
 using namespace anim_test;
 

@@ -9,8 +9,8 @@
 
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
-#include "render/quaternion.h"
-#include "scene/fixed_text.h"
+#include "base/quaternion.h"
+#include "base/fixed_text.h"
 
 namespace anim_test {
 

@@ -23,9 +23,9 @@
 #include "model/emd_cache.h"
 #include "model/emd_markers.h"
 #include "model/emd_mesh.h"
-#include "render/quaternion.h"
+#include "base/quaternion.h"
 #include "render/render_services.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 # and the camera key file.
 ketra_add_test(camera_tests
   SOURCES camera_path_test.cpp camera_nodes_test.cpp camera_controller_test.cpp camera_modifiers_test.cpp
-  LIBS ketra_scene
+  LIBS ketra_nodes
   LABELS parsing)
 
 # The cross-fade drawn headless, on the program's own device and caches.
 ketra_add_test(camera_fade_tests
   SOURCES camera_fade_test.cpp
-  LIBS ketra_scene ketra_platform_sdl)
+  LIBS ketra_nodes ketra_platform_sdl)
 
 # The saver end to end with cameras: copies of the saver carrying packs of
 # their own, run headless with fixed frame steps.

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "camera_test_helpers.h"
+#include "nodes/all_types.h"
 #include "nodes/camera/camera_track.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"
-#include "scene/fixed_text.h"
-#include "scene/saver_controller.h"
+#include "base/fixed_text.h"
+#include "nodes/logic/saver_controller.h"
 #include "scene/scene.h"
-#include "scene/triger.h"
+#include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -57,7 +58,7 @@ class Controller : public ::testing::Test {
     return controller->index >= 0 ? controller->playlist[size_t(controller->index)].node : nullptr;
   }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
   SaverController* controller;
 };
 

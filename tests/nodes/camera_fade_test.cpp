@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "../render/headless_device.h"
+#include "nodes/all_types.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"
 #include "render/render_services.h"
-#include "scene/saver_controller.h"
+#include "nodes/logic/saver_controller.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 
@@ -74,7 +75,7 @@ class CameraFade : public ::testing::Test {
 
 TEST_F(CameraFade, LastFrameOfTheShotFadesOutOverTwoSeconds) {
   std::srand(3);
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   auto* controller = static_cast<SaverController*>(scene.Registry().CreateNode("SaverController"));
   scene.AddNode(controller);

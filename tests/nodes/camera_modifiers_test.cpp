@@ -10,13 +10,14 @@
 #include <string>
 
 #include "camera_test_helpers.h"
+#include "nodes/all_types.h"
 #include "nodes/camera/track.h"
-#include "render/quaternion.h"
-#include "scene/attach_gfx.h"
-#include "scene/fixed_text.h"
+#include "base/quaternion.h"
+#include "nodes/logic/attach_gfx.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
-#include "scene/track_gfx.h"
-#include "scene/triger.h"
+#include "nodes/logic/track_gfx.h"
+#include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -53,7 +54,7 @@ class Modifiers : public ::testing::Test {
     return t;
   }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
 };
 
 float ForwardYaw(const SceneNode& node) {
@@ -182,7 +183,7 @@ TEST_F(Modifiers, TrackModifierXmlRoundTrip) {
   EXPECT_NE(text.find("          <TrackName val=\"path\">\n</TrackName>\n"), std::string::npos);
   EXPECT_NE(text.find("          <Action>\n            <triger val=\"two\"></triger>\n            <index val=\"2\">"),
             std::string::npos);
-  Scene copy;
+  Scene copy{ProgramTypes()};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   auto* read = dynamic_cast<TrackGfx*>(copy.ObjectAt(1)->modifiers.at(0));
@@ -305,7 +306,7 @@ TEST_F(Modifiers, AttachXmlRoundTripAndAModelWithoutThatLocator) {
   EXPECT_LT(name, locator);
   EXPECT_LT(locator, offset);
   EXPECT_LT(offset, size);
-  Scene copy;
+  Scene copy{ProgramTypes()};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   auto* read = dynamic_cast<AttachGfx*>(copy.ObjectAt(1)->modifiers.at(0));

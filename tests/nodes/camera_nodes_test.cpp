@@ -13,11 +13,12 @@
 
 #include "camera_test_helpers.h"
 #include "model/camera_keys.h"
+#include "nodes/all_types.h"
 #include "nodes/camera/animated_camera.h"
 #include "nodes/camera/camera_track.h"
 #include "nodes/camera/static_camera.h"
-#include "render/quaternion.h"
-#include "scene/fixed_text.h"
+#include "base/quaternion.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 
@@ -33,7 +34,7 @@ class CameraNodes : public ::testing::Test {
     scene.AddNode(node);
     return node;
   }
-  Scene scene;
+  Scene scene{ProgramTypes()};
 };
 
 // [SECTION] StaticCamera
@@ -301,7 +302,7 @@ TEST_F(CameraNodes, CameraTrackSceneXmlRoundTrip) {
   EXPECT_LT(text.find("<cStartTriger"), text.find("<cEndTriger"));
   EXPECT_LT(text.find("<cEndTriger"), text.find("<offset_x"));
 
-  Scene copy;
+  Scene copy{ProgramTypes()};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   ASSERT_EQ(copy.ObjectCount(), 1);

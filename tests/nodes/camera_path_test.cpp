@@ -10,8 +10,8 @@
 
 #include "camera_test_helpers.h"
 #include "nodes/camera/camera_path.h"
-#include "render/quaternion.h"
-#include "scene/xml_values.h"
+#include "base/quaternion.h"
+#include "base/xml_values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "nodes/camera/camera_path.h"
-#include "render/device_math.h"
+#include "base/vector_math.h"
 
 // A step that adds up exactly in binary, so distances at whole seconds are exact.
 constexpr float kStep = 1.0f / 64;

@@ -2,10 +2,10 @@
 # the render device each frame, hidden and inactive lights, flicker.
 ketra_add_test(light_tests
   SOURCES light_test.cpp
-  LIBS ketra_scene
+  LIBS ketra_nodes
   LABELS parsing)
 
 # The editor markers of the light nodes drawn headless.
 ketra_add_test(light_marker_tests
   SOURCES light_marker_test.cpp
-  LIBS ketra_scene)
+  LIBS ketra_nodes)

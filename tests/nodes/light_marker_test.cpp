@@ -10,6 +10,7 @@
 
 #include "../render/headless_device.h"
 #include "model/emd_markers.h"
+#include "nodes/all_types.h"
 #include "render/render_services.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -70,7 +71,7 @@ class LightMarkers : public ::testing::Test {
 
   static inline WindowHandle window_ = kNoWindow;
   static inline fs::path folder_, previous_;
-  Scene scene_;
+  Scene scene_{ProgramTypes()};
 };
 
 TEST_F(LightMarkers, EachTypeShowsItsMarkerOnlyOutsidePlay) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "nodes/all_types.h"
 #include "nodes/light/ambient_light.h"
 #include "nodes/light/direction_light.h"
 #include "nodes/light/point_light.h"
@@ -43,7 +44,7 @@ class Lights : public ::testing::Test {
     scene.Render(false);
   }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
   RenderDevice& device = TheRenderDevice();
 };
 
@@ -207,7 +208,7 @@ TEST_F(Lights, RoundTripThroughTheSceneFile) {
   for (const char* element : {"<color_R val=\"0.500000\">", "<radius val=\"7.000000\">", "<Fickering val=\"1\">",
                               "<Flick_time val=\"0.250000\">", "<Flick_delta val=\"0.125000\">", "<Mat_Rotate>"})
     EXPECT_NE(saved.find(element), std::string::npos) << element;
-  Scene second;
+  Scene second{ProgramTypes()};
   second.Initialise();
   ASSERT_EQ(second.LoadSceneFromText(saved.data(), saved.size()), kSceneLoaded);
   auto* lamp = static_cast<PointLight*>(second.FindNodeByName("lamp"));

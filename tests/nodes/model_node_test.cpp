@@ -21,11 +21,12 @@
 #include "model/anim_controller.h"
 #include "model/emd_cache.h"
 #include "model/emd_data.h"
+#include "nodes/all_types.h"
 #include "nodes/model/model.h"
 #include "platform/file_io.h"
 #include "platform/image_io.h"
 #include "render/render_services.h"
-#include "scene/attach_gfx.h"
+#include "nodes/logic/attach_gfx.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 
@@ -357,7 +358,7 @@ class ModelNode : public ::testing::Test {
 
   static inline WindowHandle window_ = kNoWindow;
   static inline fs::path folder_, previous_;
-  Scene scene_;
+  Scene scene_{ProgramTypes()};
   std::vector<Recorded> draws_;
 };
 
@@ -706,7 +707,7 @@ TEST_F(ModelNode, SceneFileRoundTrip) {
   EXPECT_LT(graphPath, use);
   EXPECT_LT(use, material);
 
-  Scene second;
+  Scene second{ProgramTypes()};
   second.Initialise();
   ASSERT_EQ(second.LoadSceneFromText(saved.data(), saved.size()), kSceneLoaded);
   EXPECT_EQ(second.SaveSceneToText(), saved);

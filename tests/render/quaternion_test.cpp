@@ -1,6 +1,6 @@
 // Quaternion and rotation maths against the matrices D3DX gives for the same
 // rotations.
-#include "render/quaternion.h"
+#include "base/quaternion.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "generated_scene.h"
+#include "nodes/all_types.h"
 
 namespace {
 long gAllocations = 0;
@@ -28,7 +29,7 @@ namespace {
 
 TEST(FrameWalk, UpdateAndRenderAllocateNothing) {
   std::string text = GeneratedSceneText(2000);
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
   ASSERT_EQ(scene.ObjectCount(), 2000);

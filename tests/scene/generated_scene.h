@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "scene/dual_triger.h"
-#include "scene/fixed_text.h"
+#include "nodes/all_types.h"
+#include "nodes/logic/dual_triger.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
-#include "scene/triger.h"
+#include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
 // The text of a scene file with nodeCount nodes (and their modifiers).
@@ -26,7 +27,7 @@ inline std::string GeneratedSceneText(int nodeCount) {
       {"Model", {nullptr, nullptr}}, {"Triger", {nullptr, nullptr}}, {"Fade", {nullptr, nullptr}},
       {"Music", {nullptr, nullptr}},
   };
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   for (int g = 0; g < 8; ++g) {
     SceneFolder folder;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "nodes/all_types.h"
 #include "probe_types.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -32,7 +33,7 @@ TEST(SceneNode, ScaleStaysUniform) {
       {{1, 1, 1}, 0.25f, 9, 9, 1.25f},
       {{0.005f, 1, 1}, 0, 0, 0, 0.005f},
   };
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = NewProbe(scene, "n");
   for (const Case& c : cases) {
     std::memcpy(node->scale, c.start, sizeof(node->scale));
@@ -46,7 +47,7 @@ TEST(SceneNode, ScaleStaysUniform) {
 }
 
 TEST(SceneNode, MoveRunsYAgainstTheDrag) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = NewProbe(scene, "n");
   node->transformDirty = 0;
   node->Move(1, 1, 1);
@@ -73,7 +74,7 @@ TEST(SceneNode, RotatePostMultipliesXThenYThenZ) {
       // Rx(90) then Ry(90): row 1 of Rx is (0, 0, 1), times Ry gives (1, 0, 0).
       {90, 90, 0, 1, 0, 1}, {90, 90, 0, 1, 2, 0},
   };
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = NewProbe(scene, "n");
   for (const Case& c : cases) {
     node->rotation = kIdentityMatrix;
@@ -91,7 +92,7 @@ TEST(SceneNode, RotatePostMultipliesXThenYThenZ) {
 }
 
 TEST(SceneNode, NamesAreCutAtTheirField) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = NewProbe(scene, "n");
   std::string longName(400, 'x');
   node->SetName(longName.c_str());
@@ -103,7 +104,7 @@ TEST(SceneNode, NamesAreCutAtTheirField) {
 }
 
 TEST(SceneNode, UpdateCountsTheTransformDown) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = NewProbe(scene, "n");
   EXPECT_EQ(node->transformDirty, 2);
   node->Update(0.1f, kSceneUpdateTag);
@@ -114,7 +115,7 @@ TEST(SceneNode, UpdateCountsTheTransformDown) {
 }
 
 TEST(SceneNode, CommonCommandsIgnoreLetterCase) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = NewProbe(scene, "n");
   CommandParams params;
   struct Case {
@@ -134,7 +135,7 @@ TEST(SceneNode, CommonCommandsIgnoreLetterCase) {
 }
 
 TEST(SceneNode, ResetGfxStopsThenStartsEachModifier) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* bare = NewProbe(scene, "bare");
   ProbeNode* node = NewProbe(scene, "n");
   for (int i = 0; i < 2; ++i) {
@@ -153,7 +154,7 @@ TEST(SceneNode, ResetGfxStopsThenStartsEachModifier) {
 
 class CommandDelivery : public ::testing::Test {
  protected:
-  CommandDelivery() : scene(&ProbeRegistry()) {
+  CommandDelivery() : scene(ProbeRegistry()) {
     NewProbe(scene, "Rock", "Stones");
     NewProbe(scene, "Pebble", "stones");
     NewProbe(scene, "Lamp", "Lights");
@@ -175,7 +176,7 @@ class CommandDelivery : public ::testing::Test {
     return ProbeLog();
   }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
 };
 
 TEST_F(CommandDelivery, ByNameThenByFolder) {

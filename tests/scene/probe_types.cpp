@@ -3,7 +3,8 @@
 
 #include <tinyxml.h>
 
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
+#include "nodes/all_types.h"
 
 std::vector<std::string>& ProbeLog() {
   static std::vector<std::string> log;

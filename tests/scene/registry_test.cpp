@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "nodes/all_types.h"
 #include "probe_types.h"
-#include "scene/dual_triger.h"
+#include "nodes/logic/dual_triger.h"
 #include "scene/property_set.h"
 #include "scene/scene.h"
-#include "scene/triger.h"
+#include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -89,7 +90,7 @@ const GfxFacts kGfxFacts[] = {
 const std::string kGuiFolder = "Data\\Editor\\Node GUI\\";
 
 TEST(TypeRegistry, NodeTypesInFixedOrderWithTheirFacts) {
-  const TypeRegistry& registry = TypeRegistry::Global();
+  const TypeRegistry& registry = ProgramTypes();
   ASSERT_EQ(registry.NodeTypeCount(), 31);
   for (int i = 0; i < 31; ++i) {
     const NodeFacts& want = kNodeFacts[i];
@@ -114,7 +115,7 @@ TEST(TypeRegistry, NodeTypesInFixedOrderWithTheirFacts) {
 }
 
 TEST(TypeRegistry, ModifierTypesInFixedOrderWithTheirAllowedNodes) {
-  const TypeRegistry& registry = TypeRegistry::Global();
+  const TypeRegistry& registry = ProgramTypes();
   ASSERT_EQ(registry.GfxTypeCount(), 9);
   for (int i = 0; i < 9; ++i) {
     const GfxFacts& want = kGfxFacts[i];
@@ -135,8 +136,8 @@ TEST(TypeRegistry, ModifierTypesInFixedOrderWithTheirAllowedNodes) {
 }
 
 TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
-  Scene scene;
-  const TypeRegistry& registry = TypeRegistry::Global();
+  Scene scene{ProgramTypes()};
+  const TypeRegistry& registry = ProgramTypes();
   struct Case {
     const char* name;
     bool found;
@@ -161,7 +162,7 @@ TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
 }
 
 TEST(TypeRegistry, CreateRunsInit) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   SceneNode* model = CreateNode("Model");
   ASSERT_NE(model, nullptr);
   // Init put the model into its NodeIndex list and its render layers.
@@ -181,7 +182,7 @@ TEST(TypeRegistry, CreateRunsInit) {
 }
 
 TEST(TypeRegistry, GfxAllowedOn) {
-  const TypeRegistry& registry = TypeRegistry::Global();
+  const TypeRegistry& registry = ProgramTypes();
   struct Case {
     const char* node;
     const char* gfx;
@@ -201,7 +202,7 @@ TEST(TypeRegistry, GfxAllowedOn) {
 }
 
 TEST(TypeRegistry, PropertySetsOfBuiltTypes) {
-  const TypeRegistry& registry = TypeRegistry::Global();
+  const TypeRegistry& registry = ProgramTypes();
   EXPECT_EQ(registry.FindNodeType("Triger")->PropertySetOf(), nullptr);
   EXPECT_NE(registry.FindNodeType("DualTriger")->PropertySetOf(), nullptr);
 }
@@ -222,7 +223,7 @@ TEST(TypeRegistry, CapacityLimits) {
 }
 
 TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   auto* source = static_cast<ProbeNode*>(ProbeRegistry().CreateNode("Probe"));
   source->SetName("Rock");
   source->SetPosition(1, 2, 3);
@@ -253,7 +254,7 @@ TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
 }
 
 TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   auto* source = static_cast<Triger*>(CreateNode("Triger"));
   source->timeToSend = 3;
   source->commands.resize(2);
@@ -270,7 +271,7 @@ TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
 }
 
 TEST(TypeRegistry, SaverControllerIsNotCloned) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   SceneNode* controller = CreateNode("SaverController");
   EXPECT_EQ(controller->GetTypeInfo().Clone(*controller), nullptr);
   EXPECT_TRUE(controller->GetTypeInfo().IsController());

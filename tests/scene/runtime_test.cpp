@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/all_types.h"
 #include "probe_types.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -24,7 +25,7 @@ void LogStage(void*) { ProbeLog().push_back("post"); }
 
 class Runtime : public ::testing::Test {
  protected:
-  Runtime() : scene(&ProbeRegistry()) {
+  Runtime() : scene(ProbeRegistry()) {
     scene.Initialise();
     scene.Queue().SetPostProcessStage(LogStage, nullptr);
     ProbeLog().clear();
@@ -36,7 +37,7 @@ class Runtime : public ::testing::Test {
   }
   void On(SceneNode* node, int order) { scene.Queue().Register(node, &SceneNode::Render, order); }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
 };
 
 TEST_F(Runtime, LayersDrawInAscendingOrderWithOnePostProcessStage) {
@@ -54,7 +55,7 @@ TEST_F(Runtime, PostProcessRunsAfterTheLastLayerWhenNoneIsAbove24) {
   On(a, 24);
   On(a, 12);
   EXPECT_EQ(Frame(), (Lines{"render a 12", "render a 24", "post"}));
-  Scene empty;
+  Scene empty{ProgramTypes()};
   empty.Queue().SetPostProcessStage(LogStage, nullptr);
   ProbeLog().clear();
   empty.Render(true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/archive_writer.h"
+#include "nodes/all_types.h"
 #include "probe_types.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
@@ -68,7 +69,7 @@ class PackScene : public ::testing::Test {
 };
 
 TEST_F(PackScene, LoadsPlaysAndDeletesTheStagedFile) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   EXPECT_EQ(PlaySceneFromPack(scene, Pack("Data\\Scene.xml", kScene)), PackSceneResult::kLoaded);
   EXPECT_EQ(FilesLeft(), 0);
@@ -86,7 +87,7 @@ TEST_F(PackScene, LoadsPlaysAndDeletesTheStagedFile) {
 }
 
 TEST_F(PackScene, MemberNamesMatchAsThePackDoes) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   EXPECT_EQ(PlaySceneFromPack(scene, Pack("data/scene.XML", kScene)), PackSceneResult::kLoaded);
   EXPECT_EQ(scene.ObjectCount(), 2);
@@ -95,7 +96,7 @@ TEST_F(PackScene, MemberNamesMatchAsThePackDoes) {
 TEST_F(PackScene, MalformedSceneIsDeletedAndPlayStillStarts) {
   const char* texts[] = {"<Scene><SceneObjects>", "<NotAScene/>", ""};
   for (const char* text : texts) {
-    Scene scene(&ProbeRegistry());
+    Scene scene(ProbeRegistry());
     scene.Initialise();
     EXPECT_EQ(PlaySceneFromPack(scene, Pack("Data\\Scene.xml", text)), PackSceneResult::kLoadFailed) << text;
     EXPECT_EQ(FilesLeft(), 0) << text;
@@ -107,11 +108,11 @@ TEST_F(PackScene, MalformedSceneIsDeletedAndPlayStillStarts) {
 }
 
 TEST_F(PackScene, MissingSceneLeavesAnEmptyPlayingScene) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   EXPECT_EQ(PlaySceneFromPack(scene, Pack("Data\\Other.xml", kScene)), PackSceneResult::kMissing);
   EXPECT_TRUE(scene.IsPlaying());
-  Scene noPack;
+  Scene noPack{ProgramTypes()};
   EXPECT_EQ(PlaySceneFromPack(noPack, PackView{}), PackSceneResult::kMissing);
   EXPECT_TRUE(noPack.IsPlaying());
   EXPECT_EQ(FilesLeft(), 0);

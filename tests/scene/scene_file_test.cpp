@@ -10,10 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "nodes/all_types.h"
 #include "probe_types.h"
-#include "scene/dual_triger.h"
+#include "nodes/logic/dual_triger.h"
 #include "scene/scene.h"
-#include "scene/triger.h"
+#include "nodes/logic/triger.h"
 
 namespace {
 
@@ -179,14 +180,14 @@ std::string Load(Scene& scene, const std::string& text, SceneLoadReport* report 
 }
 
 TEST(SceneFile, LayoutByteForByte) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   BuildLayoutScene(scene);
   EXPECT_EQ(scene.SaveSceneToText(), kLayout);
 }
 
 TEST(SceneFile, LayoutReadsBackToTheSameValuesAndBytes) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   SceneLoadReport report;
   EXPECT_EQ(Load(scene, kLayout, &report), kLayout);
@@ -219,14 +220,14 @@ TEST(SceneFile, LayoutReadsBackToTheSameValuesAndBytes) {
 }
 
 TEST(SceneFile, EmptyScene) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   std::string text = scene.SaveSceneToText();
   EXPECT_NE(text.find("    <NumofNodes val=\"0\">\n</NumofNodes>\n"), std::string::npos);
   EXPECT_NE(text.find("    <SceneObjects>\n    </SceneObjects>\n    <SceneControllers>\n    </SceneControllers>\n"),
             std::string::npos);
   EXPECT_NE(text.find("    <sceneFolders>\n    </sceneFolders>\n"), std::string::npos);
-  Scene again;
+  Scene again{ProgramTypes()};
   EXPECT_EQ(Load(again, text), text);
 }
 
@@ -248,7 +249,7 @@ TEST(SceneFile, SkipsUnknownTypesAndDisallowedModifiers) {
     <Node><Name val="bare"/><Type val="Triger"/><GFX><Type val="Track"/></GFX></Node>
   </SceneObjects>
 </Scene>)";
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   SceneLoadReport report;
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text), &report), kSceneLoaded);
@@ -290,7 +291,7 @@ TEST(SceneFile, ANodeWithoutPropertiesKeepsItsDefaults) {
   const char* text = R"(<Scene><SceneObjects>
     <Node><Name val="p"/><Type val="Probe"/></Node>
   </SceneObjects></Scene>)";
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   auto* probe = static_cast<ProbeNode*>(scene.ObjectAt(0));
@@ -303,7 +304,7 @@ TEST(SceneFile, NodesStayInTheSectionTheyWereReadFrom) {
   <SceneControllers><Node><Name val="t"/><Type val="Triger"/><Properties/></Node></SceneControllers>
   <SceneObjects><Node><Name val="c"/><Type val="SaverController"/><Properties/></Node></SceneObjects>
 </Scene>)";
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   ASSERT_EQ(scene.ObjectCount(), 1);
@@ -319,7 +320,7 @@ TEST(SceneFile, PropertySetValuesBindToEachNode) {
     <Node><Name val="b"/><Type val="Probe"/><Properties><power val="0.2"/><count val="2"/>
       <color_G val="0"/></Properties></Node>
   </SceneObjects></Scene>)";
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   auto* a = static_cast<ProbeNode*>(scene.ObjectAt(0));
@@ -348,7 +349,7 @@ TEST(SceneFile, PropertySetDeclarationOrderAndInheritance) {
   EXPECT_STREQ(set->Entry(0).group, "Main");
   EXPECT_STREQ(set->Entry(5).group, "Look");
 
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   ProbeNode* node = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
   set->Bind(node);
   set->BindAll();
@@ -364,7 +365,7 @@ TEST(SceneFile, PropertySetDeclarationOrderAndInheritance) {
 }
 
 TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   auto* dual = static_cast<DualTriger*>(CreateNode("DualTriger"));
   dual->SetName("d");
@@ -405,7 +406,7 @@ TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
       "        </Properties>\n";
   EXPECT_NE(text.find(want), std::string::npos) << text;
 
-  Scene again;
+  Scene again{ProgramTypes()};
   again.Initialise();
   EXPECT_EQ(Load(again, text), text);
   auto* read = static_cast<DualTriger*>(again.ObjectAt(0));
@@ -417,7 +418,7 @@ TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
 }
 
 TEST(SceneFile, HiddenNodesAreNotWritten) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   BuildLayoutScene(scene);
   scene.ObjectAt(1)->hiddenFromScene = true;
@@ -432,7 +433,7 @@ TEST(SceneFile, LongTextsAreCutAtTheirFields) {
                      "\"/><command val=\"" + longName + "\"/><p3 val=\"" + longName +
                      "\"/></command></Properties></Node></SceneObjects>"
                      "<sceneFolders><Folder><path val=\"" + std::string(900, 'f') + "\"/></Folder></sceneFolders></Scene>";
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
   auto* t = static_cast<Triger*>(scene.ObjectAt(0));
@@ -456,7 +457,7 @@ TEST(SceneFile, FailuresLeaveTheSceneUnchanged) {
       {"<?xml version=\"1.0\"?>", kSceneNoRoot},
   };
   for (const Case& c : cases) {
-    Scene scene(&ProbeRegistry());
+    Scene scene(ProbeRegistry());
     scene.Initialise();
     BuildLayoutScene(scene);
     std::string before = scene.SaveSceneToText();
@@ -469,7 +470,7 @@ TEST(SceneFile, FailuresLeaveTheSceneUnchanged) {
 }
 
 TEST(SceneFile, MissingHeaderValuesKeepTheCurrentOnes) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.View() = {1, 2, 3, 4, 5};
   scene.folderIndex = 9;
   const char* text = "<Scene><yc val=\"7\"/><NumofNodes val=\"0\"/></Scene>";
@@ -481,7 +482,7 @@ TEST(SceneFile, MissingHeaderValuesKeepTheCurrentOnes) {
 }
 
 TEST(SceneFile, LoadingAddsToTheLists) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   std::string text = kLayout;
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
@@ -491,7 +492,7 @@ TEST(SceneFile, LoadingAddsToTheLists) {
 }
 
 TEST(SceneFile, LoadRunsOneUpdateOfNothingBeforeTheFirstFrame) {
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   std::string text = kLayout;
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
@@ -519,7 +520,7 @@ TEST_F(SceneFileOnDisk, SaveAndLoadAFile) {
     std::ofstream old(path);
     old << "an older, longer file that must be replaced entirely " << std::string(10000, 'x');
   }
-  Scene scene(&ProbeRegistry());
+  Scene scene(ProbeRegistry());
   scene.Initialise();
   BuildLayoutScene(scene);
   std::string error;
@@ -534,14 +535,14 @@ TEST_F(SceneFileOnDisk, SaveAndLoadAFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) (void)entry, ++files;
   EXPECT_EQ(files, 1);
 
-  Scene again(&ProbeRegistry());
+  Scene again(ProbeRegistry());
   again.Initialise();
   ASSERT_EQ(again.LoadScene(path.c_str()), kSceneLoaded);
   EXPECT_EQ(again.SaveSceneToText(), kLayout);
 }
 
 TEST_F(SceneFileOnDisk, FailuresToOpenOrSave) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   SceneLoadReport report;
   EXPECT_EQ(scene.LoadScene((folder_ + "/missing.xml").c_str(), &report), kSceneCannotOpen);
   EXPECT_FALSE(report.error.empty());

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "nodes/all_types.h"
 #include "probe_types.h"
-#include "scene/dual_triger.h"
+#include "nodes/logic/dual_triger.h"
 #include "scene/scene.h"
-#include "scene/triger.h"
+#include "nodes/logic/triger.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::ostream& operator<<(std::ostream& out, const Event& e) { return out << e.ti
 
 class Timing : public ::testing::Test {
  protected:
-  Timing() : scene(&ProbeRegistry()) {
+  Timing() : scene(ProbeRegistry()) {
     scene.Initialise();
     for (const char* name : {"A", "B", "C", "Lamp"}) {
       SceneNode* node = scene.Registry().CreateNode("Probe");
@@ -87,7 +88,7 @@ class Timing : public ::testing::Test {
     return events;
   }
 
-  Scene scene;
+  Scene scene{ProgramTypes()};
   double now_ = 0;
 };
 

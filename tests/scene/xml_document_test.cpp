@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scene/xml_document.h"
+#include "base/xml_document.h"
 
 namespace {
 

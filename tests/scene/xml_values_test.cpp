@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "scene/xml_document.h"
-#include "scene/xml_values.h"
+#include "base/xml_document.h"
+#include "base/xml_values.h"
 
 namespace {
 

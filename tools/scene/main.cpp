@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/all_types.h"
 #include "scene/scene.h"
 #include "scene_members.h"
 #include "scene/type_registry.h"
@@ -87,7 +88,7 @@ void PrintUnreachableTargets(FILE* out, const Scene& scene) {
 }
 
 int Check(const char* path) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   SceneLoadReport report;
   int result = scene.LoadScene(path, &report);
@@ -133,7 +134,7 @@ int Check(const char* path) {
 }
 
 int Resave(const char* in, const char* out) {
-  Scene scene;
+  Scene scene{ProgramTypes()};
   scene.Initialise();
   SceneLoadReport report;
   int result = scene.LoadScene(in, &report);

@@ -11,7 +11,7 @@
 #include "model/anim_graph.h"
 #include "model/emd_data.h"
 #include "platform/file_io.h"
-#include "scene/xml_document.h"
+#include "base/xml_document.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "media/media_pack.h"
 #include "nodes/camera/camera_path.h"
-#include "render/quaternion.h"
+#include "base/quaternion.h"
 #include "render/render_device.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 

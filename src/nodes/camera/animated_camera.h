@@ -8,8 +8,8 @@
 #include "model/camera_keys.h"
 #include "nodes/camera/camera_marker.h"
 #include "nodes/camera/shot_camera.h"
-#include "render/device_math.h"
-#include "render/quaternion.h"
+#include "base/vector_math.h"
+#include "base/quaternion.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
 

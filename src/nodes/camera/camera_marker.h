@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/emd_cache.h"
-#include "render/device_math.h"
+#include "base/vector_math.h"
 
 class CameraMarker {
  public:

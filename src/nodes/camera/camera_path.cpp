@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "scene/viewpoint.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "render/device_math.h"
-#include "render/quaternion.h"
+#include "base/vector_math.h"
+#include "base/quaternion.h"
 
 class TiXmlElement;
 class XmlWriter;

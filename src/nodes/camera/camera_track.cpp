@@ -2,7 +2,7 @@
 #include "nodes/camera/camera_track.h"
 
 #include "scene/type_registry.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 const NodeTypeInfo& CameraTrack::Type() {
   static const NodeType<CameraTrack> type({.typeName = "CameraTrack",

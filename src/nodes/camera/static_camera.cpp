@@ -2,7 +2,7 @@
 #include "nodes/camera/static_camera.h"
 
 #include "nodes/camera/camera_path.h"
-#include "scene/c_random.h"
+#include "base/c_random.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 

@@ -3,7 +3,7 @@
 #include "nodes/light/point_light.h"
 
 #include "render/render_device.h"
-#include "scene/c_random.h"
+#include "base/c_random.h"
 #include "scene/type_registry.h"
 
 namespace {

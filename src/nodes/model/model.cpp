@@ -15,11 +15,11 @@
 #include "model/model_folders.h"
 #include "render/render_device.h"
 #include "render/render_services.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/render_queue.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ class Model : public SceneNode {
   int LocatorCount() const;
   const char* LocatorName(int index) const;  // null for an index out of range
   // False (out untouched) for an index out of range.
-  bool LocatorWorldMatrix(int index, Matrix4& out);
+  bool LocatorWorldMatrix(int index, Matrix4& out) override;
 
   // [SECTION] Model file and animation
   // Loads the mesh by name and folder; without one the placeholder sphere stays.

@@ -4,7 +4,7 @@
 // [SECTION] Playlist
 // [SECTION] Frames
 // [SECTION] Fade overlay
-#include "scene/saver_controller.h"
+#include "nodes/logic/saver_controller.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@
 #include "nodes/camera/shot_camera.h"
 #include "render/render_device.h"
 #include "render/render_services.h"
-#include "scene/c_random.h"
+#include "base/c_random.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 

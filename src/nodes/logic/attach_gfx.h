@@ -3,7 +3,7 @@
 // an offset, optionally following the target's size.
 #pragma once
 
-#include "scene/matrix.h"
+#include "base/matrix.h"
 #include "scene/scene_node.h"
 
 constexpr int kAttachNameSize = 128;

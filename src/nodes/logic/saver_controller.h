@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nodes/camera/camera_path.h"
-#include "render/device_math.h"
+#include "base/vector_math.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
 

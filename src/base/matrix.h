@@ -1,10 +1,10 @@
-// The scene's matrices are the program's one 4x4 type (render/device_math.h,
+// The scene's matrices are the program's one 4x4 type (base/vector_math.h,
 // a plain struct: row-major, row vectors, translation in the fourth row), so
 // nodes hand them to the device as they are. The product is repeated here
 // inline so that the scene core needs no device library to link.
 #pragma once
 
-#include "render/device_math.h"  // Float4x4, kIdentity4x4
+#include "base/vector_math.h"  // Float4x4, kIdentity4x4
 
 using Matrix4 = Float4x4;
 constexpr Matrix4 kIdentityMatrix = kIdentity4x4;

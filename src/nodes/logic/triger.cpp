@@ -1,13 +1,13 @@
 // The "Triger" node type: countdown, firing, and its XML ("TimeToSend", the
 // "command" records, "IsRND").
-#include "scene/triger.h"
+#include "nodes/logic/triger.h"
 
 #include <tinyxml.h>
 
-#include "scene/c_random.h"
+#include "base/c_random.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 const NodeTypeInfo& Triger::Type() {
   static const NodeType<Triger> type({.typeName = "Triger",

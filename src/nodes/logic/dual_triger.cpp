@@ -1,14 +1,14 @@
 // The "DualTriger" node type: its PropertySet, play start, countdown and
 // firing in the alternating and send-both modes, and its XML ("command"
 // records holding "Node", then "SendBothCmd").
-#include "scene/dual_triger.h"
+#include "nodes/logic/dual_triger.h"
 
 #include <tinyxml.h>
 
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // [SECTION] Scanner helpers: TinyXML's own character classes
 // [SECTION] Nesting scan
 // [SECTION] ParseXmlText
-#include "scene/xml_document.h"
+#include "base/xml_document.h"
 
 #include <tinyxml.h>
 

@@ -1,6 +1,8 @@
 // The program's type registry: every node and modifier type, registered in
 // the fixed order that is also the order of the editor's type buttons and
 // modifier list. Filled during static initialisation, before main runs.
+#include "nodes/all_types.h"
+
 #include "nodes/billboards/billboards.h"
 #include "nodes/billboards/flare.h"
 #include "nodes/billboards/ptl_flare.h"
@@ -34,12 +36,11 @@
 #include "nodes/water/proj_texture.h"
 #include "nodes/water/reflection.h"
 #include "nodes/water/sky_box.h"
-#include "scene/attach_gfx.h"
-#include "scene/dual_triger.h"
-#include "scene/saver_controller.h"
-#include "scene/track_gfx.h"
-#include "scene/triger.h"
-#include "scene/type_registry.h"
+#include "nodes/logic/attach_gfx.h"
+#include "nodes/logic/dual_triger.h"
+#include "nodes/logic/saver_controller.h"
+#include "nodes/logic/track_gfx.h"
+#include "nodes/logic/triger.h"
 #include "sound/music.h"
 #include "sound/sfx.h"
 
@@ -93,7 +94,7 @@ void RegisterBuiltinTypes(TypeRegistry& r) {
   r.AddNodeType(XDay::Type());
 }
 
-const TypeRegistry& TypeRegistry::Global() {
+const TypeRegistry& ProgramTypes() {
   static TypeRegistry registry = [] {
     TypeRegistry filled;
     RegisterBuiltinTypes(filled);
@@ -104,5 +105,5 @@ const TypeRegistry& TypeRegistry::Global() {
 
 namespace {
 // Complete before main: nothing can find the registry half filled.
-[[maybe_unused]] const TypeRegistry& kFilledBeforeMain = TypeRegistry::Global();
+[[maybe_unused]] const TypeRegistry& kFilledBeforeMain = ProgramTypes();
 }  // namespace

@@ -1,17 +1,17 @@
 // The "Track" modifier type: its descriptor, XML, play start and stop, and
 // the per-frame walk that places its node and activates triggers.
-#include "scene/track_gfx.h"
+#include "nodes/logic/track_gfx.h"
 
 #include <cstring>
 
 #include "nodes/camera/track.h"
-#include "render/quaternion.h"
+#include "base/quaternion.h"
 #include "render/render_device.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 #include "scene/viewpoint.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 #include <tinyxml.h>
 

@@ -1,13 +1,15 @@
-// The scene file's value conventions: the XmlWriter (our own line writer:
-// one element per value with a "val" attribute, two spaces per level) and the
-// value readers over TinyXML elements. Numbers are written and read the same
-// way whatever the process's locale. Depends on platform/file_io for saving.
+// The value conventions of our XML files: the XmlWriter (our own line writer:
+// one element per value with a "val" attribute, two spaces per level),
+// numbers and texts in "val" attributes, and the value readers over TinyXML
+// elements, shared by every reader and writer of the program (scene files,
+// animation graphs, material templates). Numbers are written and read the
+// same way whatever the process's locale.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "scene/matrix.h"
+#include "base/matrix.h"
 
 class TiXmlElement;  // TinyXML
 
@@ -15,13 +17,7 @@ class XmlWriter {
  public:
   static constexpr size_t kLineBufferSize = 16380;  // WriteLine cuts longer text
 
-  // Starts a new text for path; nothing touches the file before Close.
-  void Open(const std::string& path);
-  // Writes the text to the file opened (temporary file in the same folder,
-  // renamed over the old one only after a complete write). False on failure,
-  // with the previous file unchanged.
-  bool Close(std::string* error = nullptr);
-  // The text written so far (also usable without Open, to write into memory).
+  // The text written so far; the caller saves it (atomically, for files).
   const std::string& Text() const { return text_; }
 
   // 2 x level spaces, then the formatted text; the format carries its own line ends.
@@ -46,7 +42,6 @@ class XmlWriter {
   void WriteValue(int level, const char* name, const std::string& value, bool twoLines);
   void WriteMatrix(int level, const char* name, const Matrix4& matrix, int rows);
 
-  std::string path_;
   std::string text_;
 };
 
@@ -59,6 +54,9 @@ bool ParseFlagText(const char* text);        // any non-zero integer is true
 // less-than, double quote and control characters) as entities; every other
 // byte is written as it is.
 std::string EscapeAttribute(const char* text);
+
+// The matrix element names m11 .. m43, by row and column.
+extern const char* const kMatrixElementNames[4][3];
 
 // [SECTION] Value readers: each looks for the child element NAME of parent and,
 // when it exists and carries a "val" attribute, stores its value and returns

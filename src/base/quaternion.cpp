@@ -1,4 +1,4 @@
-#include "render/quaternion.h"
+#include "base/quaternion.h"
 
 #include <cmath>
 

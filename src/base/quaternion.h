@@ -3,7 +3,7 @@
 // quaternion (x, y, z, w) turning a row vector the way its matrix does.
 #pragma once
 
-#include "render/device_math.h"
+#include "base/vector_math.h"
 
 struct Quaternion {
   float x = 0, y = 0, z = 0, w = 1;

@@ -1,16 +1,15 @@
 // The "Attach" modifier type: its descriptor, XML, target search and the
 // per-frame placement of its node.
-#include "scene/attach_gfx.h"
+#include "nodes/logic/attach_gfx.h"
 
 #include <cstring>
 
 #include <tinyxml.h>
 
-#include "nodes/model/model.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
-#include "scene/xml_values.h"
+#include "base/xml_values.h"
 
 const GfxTypeInfo& AttachGfx::Type() {
   static const GfxType<AttachGfx> type({.typeName = "Attach",
@@ -75,8 +74,7 @@ Matrix4 AttachGfx::TargetMatrix() const {
   if (targetIsModel && locatorIndex != -1) {
     // A locator index the model does not have (its mesh changed since the
     // scene was saved) falls back to the model's own place.
-    auto* model = dynamic_cast<Model*>(target);
-    if (model != nullptr && model->LocatorWorldMatrix(locatorIndex, m)) return m;
+    if (target->LocatorWorldMatrix(locatorIndex, m)) return m;
   }
   m = target->rotation;
   m.m[3][0] += target->position[0];

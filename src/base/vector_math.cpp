@@ -1,5 +1,5 @@
-// Matrix and vector maths of the render device (see device_math.h).
-#include "render/device_math.h"
+// Matrix and vector maths of the render device (see vector_math.h).
+#include "base/vector_math.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-// XmlWriter and the value readers of the scene file conventions.
-#include "scene/xml_values.h"
+// Numbers, texts and value readers of our XML files.
+#include "base/xml_values.h"
 
 #include <tinyxml.h>
 
@@ -12,8 +12,7 @@
 #include <cstdlib>   // strtod_l: decimal parsing that ignores the locale
 #include <locale.h>  // newlocale
 
-#include "platform/file_io.h"
-#include "scene/fixed_text.h"
+#include "base/fixed_text.h"
 
 // [SECTION] Numbers and texts
 
@@ -86,17 +85,10 @@ std::string EscapeAttribute(const char* text) {
   return out;
 }
 
+const char* const kMatrixElementNames[4][3] = {
+    {"m11", "m12", "m13"}, {"m21", "m22", "m23"}, {"m31", "m32", "m33"}, {"m41", "m42", "m43"}};
+
 // [SECTION] XmlWriter
-
-void XmlWriter::Open(const std::string& path) {
-  path_ = path;
-  text_.clear();
-}
-
-bool XmlWriter::Close(std::string* error) {
-  if (path_.empty()) return true;
-  return WriteFileAtomically(path_, text_.data(), text_.size(), 0644, error);
-}
 
 void XmlWriter::Indent(int level) {
   if (level > 0) text_.append(size_t(level) * 2, ' ');
@@ -152,15 +144,10 @@ void XmlWriter::WriteIntTwoLines(int level, const char* name, int value) {
   WriteValue(level, name, std::to_string(value), true);
 }
 
-namespace {
-const char* const kMatrixNames[4][3] = {
-    {"m11", "m12", "m13"}, {"m21", "m22", "m23"}, {"m31", "m32", "m33"}, {"m41", "m42", "m43"}};
-}
-
 void XmlWriter::WriteMatrix(int level, const char* name, const Matrix4& matrix, int rows) {
   WriteLine(level, "<%s>\n", name);
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < 3; ++c) WriteFloat(level + 1, kMatrixNames[r][c], matrix.m[r][c]);
+    for (int c = 0; c < 3; ++c) WriteFloat(level + 1, kMatrixElementNames[r][c], matrix.m[r][c]);
   WriteLine(level, "</%s>\n", name);
 }
 
@@ -171,6 +158,7 @@ void XmlWriter::WriteMatrix3(int level, const char* name, const Matrix4& matrix)
 void XmlWriter::WriteMatrix4x3(int level, const char* name, const Matrix4& matrix) {
   WriteMatrix(level, name, matrix, 4);
 }
+
 
 // [SECTION] Value readers
 
@@ -215,7 +203,7 @@ bool ReadMatrix(const TiXmlElement& parent, const char* name, Matrix4& matrix, i
   matrix = kIdentityMatrix;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < 3; ++c)
-      if (!ReadFloat(*element, kMatrixNames[r][c], matrix.m[r][c])) return false;
+      if (!ReadFloat(*element, kMatrixElementNames[r][c], matrix.m[r][c])) return false;
   return true;
 }
 

@@ -350,14 +350,17 @@ bool EmdMesh::PoseVisible() {
 void EmdMesh::BindMaterial(int material) {
   RenderDevice& device = TheRenderDevice();
   TextureCache& textures = TheTextureCache();
+  // Stages the material leaves empty (no material, no texture name, a file
+  // that did not load) read white, so the material colour shows as it is.
   if (material < 0 || material >= GetMaterialCount()) {
-    textures.Bind(0, -1);
+    textures.BindOrWhite(0, -1);
     return;
   }
   const EmdMeshMaterial& m = materials_[size_t(material)];
   device.SetSamplerState(0, kSampAddressU, Addressing(m.wrapU));
   device.SetSamplerState(0, kSampAddressV, Addressing(m.wrapV));
-  for (int stage = 0; stage < m.textureCount; ++stage) textures.Bind(stage, m.textures[stage].index);
+  for (int stage = 0; stage < std::max(m.textureCount, 1); ++stage)
+    textures.BindOrWhite(stage, stage < m.textureCount ? m.textures[stage].index : -1);
 }
 
 void EmdMesh::Render(const EffectRef& effect, const char* technique, bool onlyMaterial, int material) {

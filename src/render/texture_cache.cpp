@@ -198,12 +198,8 @@ void TextureCache::Update(float seconds) {
   }
 }
 
-void TextureCache::Bind(int stage, int index) {
-  if (stage < 0 || stage > 7 || index < -1 || index >= int(entries_.size())) return;
-  if (index == -1) {
-    device_.SetTexture(uint32_t(stage), nullptr);
-    return;
-  }
+GpuTexture* TextureCache::ShownTexture(int index) const {
+  if (index < 0 || index >= int(entries_.size())) return nullptr;
   const TextureEntry* e = &entries_[index];
   if (e->kind == 6 && e->loaded) {
     std::vector<float> durations;
@@ -212,7 +208,34 @@ void TextureCache::Bind(int stage, int index) {
     int target = frame >= 0 ? e->frames[frame].texture.index : -1;
     e = target >= 0 && target < int(entries_.size()) ? &entries_[target] : nullptr;
   }
-  device_.SetTexture(uint32_t(stage), e != nullptr && e->loaded && e->kind != 6 ? e->texture : nullptr);
+  return e != nullptr && e->loaded && e->kind != 6 ? e->texture : nullptr;
+}
+
+void TextureCache::Bind(int stage, int index) {
+  if (stage < 0 || stage > 7 || index < -1 || index >= int(entries_.size())) return;
+  device_.SetTexture(uint32_t(stage), ShownTexture(index));
+}
+
+void TextureCache::BindOrWhite(int stage, int index) {
+  if (stage < 0 || stage > 7) return;
+  GpuTexture* texture = ShownTexture(index);
+  device_.SetTexture(uint32_t(stage), texture != nullptr ? texture : WhiteTexture());
+}
+
+GpuTexture* TextureCache::WhiteTexture() {
+  if (white_ != nullptr) return white_;
+  if (GpuFailed(device_.CreateTexture(&white_, 1, 1, 0, kFmtA8R8G8B8))) {
+    white_ = nullptr;
+    return nullptr;
+  }
+  int pitch = 0;
+  void* bits = nullptr;
+  if (device_.LockRect(white_, 0, 0, pitch, bits)) {
+    const uint32_t white = 0xFFFFFFFFu;
+    std::memcpy(bits, &white, sizeof white);
+    device_.UnlockRect(white_, 0, 0);
+  }
+  return white_;
 }
 
 TextureRef TextureCache::LoadDesktop() {
@@ -315,6 +338,7 @@ TextureEntry* TextureCache::Unload(int index) {
 
 void TextureCache::ReleaseAll() {
   for (size_t i = 0; i < entries_.size(); ++i) Release(int(i));
+  device_.ReleaseTexture(white_);
 }
 
 bool TextureCache::Save(int index, const char* file) {

@@ -56,6 +56,11 @@ class TextureCache {
   TextureRef Load(const char* name, const char* folder, bool share);
   TextureRef LoadDesktop();
   void Bind(int stage, int index);
+  // Binds the entry like Bind, or a 1 x 1 white texture when the entry has
+  // nothing to show (index -1, not loaded, an empty image list frame), so an
+  // effect that multiplies its texture by a colour shows the colour instead
+  // of the black an empty sampler reads.
+  void BindOrWhite(int stage, int index);
   TextureRef CreateRenderTarget(int width, int height, int kind, uint32_t format, bool share);
   GpuSurface* GetSurface(int index, int level);  // a new reference, or null
   void SetRenderTarget(int colourIndex, int colourLevel, int depthIndex, int depthLevel);
@@ -95,6 +100,8 @@ class TextureCache {
   void LoadInto(int index, const std::vector<uint8_t>& bytes);
   void LoadImageList(int index, const std::vector<uint8_t>& bytes);
   TextureEntry* Valid(int index);
+  GpuTexture* ShownTexture(int index) const;  // what Bind puts on a stage, or null
+  GpuTexture* WhiteTexture();
   void LogNotLoaded(const char* name, GpuResult result);
 
   RenderDevice& device_;
@@ -109,4 +116,5 @@ class TextureCache {
   PackView pack_;
   bool packSet_ = false;
   std::vector<uint8_t> desktopBmp_;  // the captured desktop as a BMP file
+  GpuTexture* white_ = nullptr;      // made on first use, not a cache entry
 };

@@ -21,3 +21,4 @@ add_test(NAME saver_pack_holds_model_templates
   COMMAND ketra3d-pack list --from-exe $<TARGET_FILE:ketra3d-saver>)
 set_tests_properties(saver_pack_holds_model_templates PROPERTIES
   PASS_REGULAR_EXPRESSION "Data\\\\Shaders\\\\EMD\\\\Phong\\.emt")
+add_dependencies(model_node_tests ketra3d-import)  # imports a bare OBJ for the untextured case

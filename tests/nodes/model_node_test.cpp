@@ -894,6 +894,65 @@ TEST_F(ModelNode, PictureOfALitTexturedModel) {
   CompareWithReference("lit_roof");
 }
 
+// Models with nothing to sample (an OBJ exported without materials, a face
+// group with no material, a texture file that is missing) show their material
+// colour, lit, instead of the black an empty sampler reads.
+TEST_F(ModelNode, UntexturedModelsShowTheirColourLit) {
+  Model::ObserveDraws(nullptr, nullptr);
+  const std::string import = std::string("'" KETRA_BIN_DIR "/ketra3d-import' '") + KETRA_TEST_DATA +
+                             "/import/bare_cube.obj' Data/Meshes > /dev/null 2>&1";
+  ASSERT_EQ(std::system(import.c_str()), 0);
+  EmdFile noMaterial = StripOfQuads(1, "");
+  noMaterial.objects[0].faceGroups[0].material = -1;
+  WriteMesh("Data/Meshes/no_material.emd", noMaterial);
+  WriteMesh("Data/Meshes/missing_texture.emd", StripOfQuads(1, "missing.png"));
+  struct Case {
+    const char* file;
+    const char* technique;
+    float sunTurn;  // the sun's rotation about y: -1 (half a turn) shines along the view onto the face seen
+    int least, most;  // range of each channel at the centre
+  };
+  const Case cases[] = {
+      {"bare_cube.EMD", "Phong", -1, 200, 255},
+      {"bare_cube.EMD", "Phong", 1, 80, 120},  // the ambient terms only: darker, not black
+      {"bare_cube.EMD", "Single", -1, 250, 255},
+      {"no_material.emd", "Single", -1, 250, 255},
+      {"missing_texture.emd", "Single", -1, 250, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.technique + (c.sunTurn < 0 ? " in the sun" : " in shade"));
+    scene_.Clear();
+    std::string text = std::string("<?xml version=\"1.0\"?><Scene><SceneObjects>") +
+                       "<Node><Name val=\"m\"></Name><Type val=\"Model\"></Type><Properties><sx val=\"2\"/>"
+                       "<FileName val=\"" + c.file + "\"/><material><Techique val=\"" + c.technique +
+                       "\"/></material></Properties></Node>"
+                       "<Node><Name val=\"amb\"></Name><Type val=\"AmbientLight\"></Type><Properties>"
+                       "<color_R val=\"0.2\"/><color_G val=\"0.2\"/><color_B val=\"0.2\"/></Properties></Node>"
+                       "<Node><Name val=\"sun\"></Name><Type val=\"DirectionLight\"></Type><Properties>"
+                       "<color_R val=\"1\"/><color_G val=\"1\"/><color_B val=\"1\"/><power val=\"1\"/>"
+                       "<Mat_Rotate><m11 val=\"" + std::to_string(c.sunTurn) + "\"/><m12 val=\"0\"/><m13 val=\"0\"/>"
+                       "<m21 val=\"0\"/><m22 val=\"1\"/><m23 val=\"0\"/><m31 val=\"0\"/><m32 val=\"0\"/><m33 val=\"" +
+                       std::to_string(c.sunTurn) + "\"/><m41 val=\"0\"/><m42 val=\"0\"/><m43 val=\"0\"/></Mat_Rotate>"
+                       "</Properties></Node></SceneObjects></Scene>";
+    TheRenderDevice().Present();  // no lights left from the case before
+    ASSERT_EQ(scene_.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
+    scene_.View() = Viewpoint{0, 0, -4, 90, 0};
+    scene_.StartPlaying();
+    scene_.Update(0);
+    GpuDevice& d = *TheRenderDevice().Device();
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+    d.BeginScene();
+    scene_.Render(false);
+    d.EndScene();
+    const uint32_t centre = ReadView()[size_t(kH / 2) * kW + kW / 2];
+    for (int shift : {16, 8, 0}) {
+      const int channel = int((centre >> shift) & 0xFF);
+      EXPECT_GE(channel, c.least) << std::hex << centre;
+      EXPECT_LE(channel, c.most) << std::hex << centre;
+    }
+  }
+}
+
 TEST_F(ModelNode, PictureOfASkinnedModelPosedByItsAnimation) {
   Model::ObserveDraws(nullptr, nullptr);
   Model* model = NewModel("arm.emd");

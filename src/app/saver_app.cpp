@@ -55,6 +55,12 @@ void SaverApp::Create(const char* commandLine) {
   settings_ = pack_.defaults;
   mode_ = ParseCommandLine(commandLine, parentWindow_);
   procState_.mode = mode_;
+  // A host (or a person trying the switch) that names no usable window learns
+  // so at once, rather than leaving a preview that can never show or end.
+  if (mode_ == SaverMode::kPreview && !PreviewWindowUsable(commandLine)) {
+    exitStatus_ = 1;
+    return;
+  }
 
   TheLog().SetEnabled(loggingSwitch_);
   TheLog().Open(IsPlayingMode(mode_) ? "Saver_Log.txt" : "Config_Log.txt");
@@ -77,6 +83,32 @@ void SaverApp::Create(const char* commandLine) {
   }
   if (!CreateWindows()) TheLog().Write("Cannot create Saver Window!");
   TheLog().Write("Create Saver Window complete");
+}
+
+bool SaverApp::PreviewWindowUsable(const char* commandLine) const {
+  std::string token;
+  switch (InspectWindowIdText(commandLine, token)) {
+    case WindowIdText::kMissing:
+      std::fprintf(stderr, "ketra3d-saver: /p needs the decimal id of an X11 window to draw the preview into\n");
+      return false;
+    case WindowIdText::kNotANumber:
+      std::fprintf(stderr, "ketra3d-saver: /p needs the decimal id of an X11 window; \"%s\" is not a number\n",
+                   token.c_str());
+      return false;
+    case WindowIdText::kNumber:
+      break;
+  }
+  switch (CheckX11Window(parentWindow_)) {
+    case X11WindowCheck::kExists:
+      return true;
+    case X11WindowCheck::kNoSuchWindow:
+      std::fprintf(stderr, "ketra3d-saver: /p %s: there is no X11 window with that id\n", token.c_str());
+      return false;
+    case X11WindowCheck::kNoDisplay:
+      std::fprintf(stderr, "ketra3d-saver: /p %s: cannot open the X display to find that window\n", token.c_str());
+      return false;
+  }
+  return false;
 }
 
 // [SECTION] Monitors and windows
@@ -205,7 +237,9 @@ void SaverApp::RunSaver() {
       if (msg.message == kMsgQuit) break;
       DispatchAppMessage(msg);
     } else if (!preview) {
-      Frame();
+      // Without a device, or with a lost one, nothing is drawn: wait for the
+      // next message instead of spinning a processor core on failed frames.
+      if (GpuFailed(Frame())) WaitForAppEvent(10);
     } else {
       // The preview has nothing to draw between messages: wait for the next
       // one instead of spinning a processor core.

@@ -62,6 +62,9 @@ class SaverApp {
   void Create(const char* commandLine);
   // Performs the mode; returns when the program is to exit.
   void Run();
+  // The process's exit status: 0, also when a stop signal ended the run,
+  // and 1 when the command line named no usable preview window.
+  int ExitStatus() const { return exitStatus_; }
   void RunSaver();
   GpuResult Frame();
   void EndSaver();
@@ -82,6 +85,7 @@ class SaverApp {
   const TestHooks& Hooks() const { return hooks_; }
 
  private:
+  bool PreviewWindowUsable(const char* commandLine) const;
   void EnumerateMonitors();
   bool CreateWindows();
   bool SetUpDevice();
@@ -99,6 +103,7 @@ class SaverApp {
   int monitorCount_ = 0;
   bool quit_ = false;
   bool okToRun_ = false;
+  int exitStatus_ = 0;
   bool loggingSwitch_ = false;  // the log stays off in the saver
   float lastFrameTime_ = 0;
   long totalFrames_ = 0;

@@ -50,6 +50,7 @@ bool DescribeEfa(const uint8_t* bytes, size_t size, std::string& out, std::strin
   Line(out, "format", std::string("EFA"));
   Line(out, "version", Hex4(kEfaVersion));
   Line(out, "length_ms", data.lengthMs);
+  Line(out, "key_step_ms", data.keyStepMs);
   Line(out, "objects", (long long)data.objects.size());
   return true;
 }

@@ -8,7 +8,7 @@
 
 // ESA: version, length_ms, key_step_ms, bones.
 bool DescribeEsa(const uint8_t* bytes, size_t size, std::string& out, std::string& error);
-// EFA: version, length_ms, objects.
+// EFA: version, length_ms, key_step_ms, objects.
 bool DescribeEfa(const uint8_t* bytes, size_t size, std::string& out, std::string& error);
 // ".eap" graphs: nodes, links, events, sequences, start (the node playback
 // starts in: the named one, else the first; "none" without nodes).

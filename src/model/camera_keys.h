@@ -33,7 +33,7 @@ bool ReadCameraKeys(const uint8_t* data, size_t size, CameraKeys& out, std::stri
 // The file image of keys (little-endian, as ReadCameraKeys takes it).
 std::vector<uint8_t> WriteCameraKeys(const CameraKeys& keys);
 
-// "version", "length_ms" and "keys" lines for `ketra3d-model info`
+// "format", "version", "length_ms" and "keys" lines for `ketra3d-model info`
 // (camera_keys_info.cpp; the signature of model_info.h's describers).
 bool DescribeCameraKeys(const uint8_t* bytes, size_t size, std::string& out, std::string& error);
 

@@ -1,3 +1,7 @@
+// EMD files: the bounded parser for every known version and the writer of the
+// newest one (emd_data.h describes the records).
+// [SECTION] Reader
+// [SECTION] Writer
 #include "model/emd_data.h"
 
 #include <cstdio>
@@ -6,6 +10,8 @@
 #include <iterator>
 
 namespace {
+
+// [SECTION] Reader
 
 // Little-endian cursor over the file. Every read checks what remains; a
 // count is accepted only when the bytes left can hold that many records of
@@ -148,14 +154,25 @@ class Parser {
     return true;
   }
 
+  // Bytes one influence takes: bone and weight, and in files before 0x0303
+  // 12 more bytes that carry nothing we use.
+  size_t InfluenceBytes() const { return version_ >= kEmdVersion0303 ? 8 : 20; }
+
   bool Influences(std::vector<EmdInfluence>& list) {
-    const size_t record = version_ >= kEmdVersion0303 ? 8 : 20;
     int32_t n = 0;
-    if (!in_.Count(n, record)) return Fail("influence count exceeds the file");
+    if (!in_.Count(n, InfluenceBytes())) return Fail("influence count exceeds the file");
+    return InfluencePairs(list, static_cast<size_t>(n));
+  }
+
+  // n (bone, weight) pairs without a count of their own: a normal repeats its
+  // vertex's influences, so the vertex's count says how many follow it.
+  bool InfluencePairs(std::vector<EmdInfluence>& list, size_t n) {
+    if (n > in_.Remaining() / InfluenceBytes()) return Fail("truncated influence");
     list.resize(n);
     for (EmdInfluence& i : list) {
-      if (!in_.I32(i.bone) || !in_.F32(i.weight)) return Fail("truncated influence");
-      if (record == 20) in_.Skip(12);
+      in_.I32(i.bone);
+      in_.F32(i.weight);
+      if (InfluenceBytes() == 20) in_.Skip(12);
     }
     return true;
   }
@@ -169,12 +186,14 @@ class Parser {
     for (EmdVertex& v : o.vertices) {
       if (!in_.Vec3(v.position)) return Fail("truncated vertex");
       if (!Influences(v.influences)) return false;
+      // Each normal: its vector, then a copy of every influence of the vertex.
+      const size_t influences = v.influences.size();
       int32_t normalCount = 0;
-      if (!in_.Count(normalCount, 16)) return Fail("normal count exceeds the file");
+      if (!in_.Count(normalCount, 12 + influences * InfluenceBytes())) return Fail("normal count exceeds the file");
       v.normals.resize(normalCount);
       for (EmdNormal& n : v.normals) {
         if (!in_.Vec3(n.normal)) return Fail("truncated normal");
-        if (!Influences(n.influences)) return false;
+        if (!InfluencePairs(n.influences, influences)) return false;
       }
       int32_t channelCount = 0;
       if (!in_.Count(channelCount, 4)) return Fail("channel count exceeds the file");
@@ -257,6 +276,9 @@ class Writer {
   void String(const std::string& s) { out_.insert(out_.end(), s.c_str(), s.c_str() + s.size() + 1); }
   void Influences(const std::vector<EmdInfluence>& list) {
     I32(static_cast<int32_t>(list.size()));
+    InfluencePairs(list);
+  }
+  void InfluencePairs(const std::vector<EmdInfluence>& list) {
     for (const EmdInfluence& i : list) {
       I32(i.bone);
       F32(i.weight);
@@ -288,6 +310,12 @@ bool CheckForWriting(const EmdFile& file, std::string& error) {
   for (const EmdObject& o : file.objects) {
     if (HasZero(o.name)) return error = "object name with a zero byte", false;
     if (o.vertices.size() > kMaxCount) return error = "too many vertices in object " + o.name, false;
+    // The file gives a normal exactly as many influence copies as its vertex
+    // has influences; empty copies are filled from the vertex.
+    for (const EmdVertex& v : o.vertices)
+      for (const EmdNormal& n : v.normals)
+        if (!n.influences.empty() && n.influences.size() != v.influences.size())
+          return error = "normal influences of object " + o.name + " do not match their vertex", false;
     for (const EmdFaceGroup& g : o.faceGroups) {
       const size_t corners = g.vertexIndices.size();
       if (corners % 3 != 0) return error = "face list of object " + o.name + " is not made of triangles", false;
@@ -367,7 +395,7 @@ bool WriteEmd(const EmdFile& file, std::vector<uint8_t>& out, std::string& error
       w.I32(static_cast<int32_t>(v.normals.size()));
       for (const EmdNormal& n : v.normals) {
         w.Vec3(n.normal);
-        w.Influences(n.influences);
+        w.InfluencePairs(n.influences.empty() ? v.influences : n.influences);
       }
       w.I32(static_cast<int32_t>(v.channels.size()));
       for (const std::vector<EmdTexCoord>& channel : v.channels) {

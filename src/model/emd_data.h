@@ -69,8 +69,10 @@ struct EmdLocator {
 // edge; faces pick one by index.
 struct EmdNormal {
   Float3 normal;
-  // The file repeats the vertex's influences after every normal; kept as
-  // read (written back as they are), never used for drawing.
+  // The file repeats the vertex's influences after every normal, without a
+  // count of their own (the vertex's count says how many). Kept as read and
+  // written back as they are, never used for drawing. Empty when building
+  // records in code: the writer then repeats the vertex's influences.
   std::vector<EmdInfluence> influences;
 };
 
@@ -124,7 +126,9 @@ bool ReadEmdFile(const char* path, EmdFile& out, std::string& error);
 // Writes `file` as version 0x0306 (`file.version` is not used). Fails with a
 // message when the records cannot be written as such a file: more than 8
 // textures, names with zero bytes or bone names that are too long, index
-// lists whose lengths do not match, too many materials or objects.
+// lists whose lengths do not match, normals whose influence copies are
+// neither empty nor as many as their vertex's influences, too many
+// materials or objects.
 bool WriteEmd(const EmdFile& file, std::vector<uint8_t>& out, std::string& error);
 bool WriteEmdFile(const EmdFile& file, const char* path, std::string& error);
 

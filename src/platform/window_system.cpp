@@ -1,5 +1,6 @@
 // Windows and messages over SDL2 and Xlib (see window_system.h).
 //
+// [SECTION] Stop signals and X errors
 // [SECTION] Start-up and clock
 // [SECTION] Displays
 // [SECTION] Windows
@@ -12,6 +13,8 @@
 #include <SDL_syswm.h>   // the X11 display and window behind an SDL window
 #include <X11/Xlib.h>    // child windows of foreign windows, test windows, capture
 #include <X11/Xutil.h>
+
+#include <signal.h>  // sigaction: SIGTERM and SIGINT as stop requests
 
 #include <algorithm>
 #include <cstring>
@@ -67,10 +70,104 @@ WindowHandle MainWindow() {
 
 }  // namespace
 
+// [SECTION] Stop signals and X errors
+
+namespace {
+
+volatile sig_atomic_t gStopSignal = 0;
+bool gStopDelivered = false;
+
+void OnStopSignal(int signal) { gStopSignal = signal; }
+
+// Turns a received stop signal into a message, once.
+void PostStopRequest() {
+  if (gStopSignal == 0 || gStopDelivered) return;
+  gStopDelivered = true;
+  WindowHandle main = MainWindow();
+  if (main != kNoWindow)
+    PostAppMessage(main, kMsgClose, 0, 0);
+  else
+    PostQuit();  // no window to close (none could be made): the loop still ends
+}
+
+bool gTrappingXErrors = false;
+int gTrappedXError = 0;
+
+// Installed for the whole process (every connection shares it): Xlib's own
+// handler prints the raw request dump and exits, which a window vanishing
+// under us (a preview whose host closed) must not cause. Errors outside a
+// trap are dropped; the calls that matter are made inside one.
+int RecordXError(Display*, XErrorEvent* error) {
+  if (gTrappingXErrors && gTrappedXError == 0) gTrappedXError = error->error_code;
+  return 0;
+}
+
+// Collects the errors of the requests made on one connection in its scope;
+// Failed() waits for the server's answers first.
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* d) : display_(d), previous_(XSetErrorHandler(RecordXError)) {
+    XSync(display_, False);  // earlier requests' errors are not ours
+    gTrappingXErrors = true;
+    gTrappedXError = 0;
+  }
+  ~XErrorTrap() {
+    XSync(display_, False);
+    gTrappingXErrors = false;
+    XSetErrorHandler(previous_);
+  }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+  bool Failed() {
+    XSync(display_, False);
+    return gTrappedXError != 0;
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+}  // namespace
+
+void InstallStopSignalHandlers() {
+  gStopSignal = 0;
+  gStopDelivered = false;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof(action));
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // SA_RESTART keeps file reads of a load in progress intact (waits for
+  // events still return early); SA_RESETHAND lets a second signal end a run
+  // that is stuck before its loop.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+int StopSignalReceived() { return gStopSignal; }
+
+X11WindowCheck CheckX11Window(uint64_t id) {
+  if (id == 0 || id > 0xFFFFFFFFu) return X11WindowCheck::kNoSuchWindow;
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return X11WindowCheck::kNoDisplay;
+  bool exists = false;
+  {
+    XErrorTrap trap(d);
+    XWindowAttributes attributes;
+    exists = XGetWindowAttributes(d, static_cast<Window>(id), &attributes) != 0 && !trap.Failed();
+  }
+  XCloseDisplay(d);
+  return exists ? X11WindowCheck::kExists : X11WindowCheck::kNoSuchWindow;
+}
+
 // [SECTION] Start-up and clock
 
 bool VideoInit() {
   if (Ws().started) return true;
+  // Before SDL's start, so that SDL's own handler (which restores display
+  // modes on an error) passes errors on to ours instead of to Xlib's.
+  XSetErrorHandler(RecordXError);
   // Our own loop decides what a quit request means (the window procedure's
   // close), and the saver must not block the screen blanker's own rules.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -144,24 +241,39 @@ SDL_Window* SdlWindowOf(WindowHandle window) {
 
 namespace {
 
+// Our child window, unless the server has already destroyed it with its parent.
+void DestroyChildX11(unsigned long child) {
+  if (child == 0 || Ws().x11 == nullptr) return;
+  XErrorTrap trap(Ws().x11);
+  XDestroyWindow(Ws().x11, child);
+}
+
 // A child of a foreign X11 window, made on our own connection and handed to
-// SDL, which then reads its events through its own.
+// SDL, which then reads its events through its own. The parent may vanish at
+// any moment (its program ends): every request is made with errors trapped.
 SDL_Window* CreateChildWindow(const WindowDesc& desc, unsigned long& child) {
   WindowSystem& ws = Ws();
   if (ws.x11 == nullptr) ws.x11 = XOpenDisplay(nullptr);
-  if (ws.x11 == nullptr || desc.parentNative == 0) return nullptr;
+  if (ws.x11 == nullptr || desc.parentNative == 0 || desc.parentNative > 0xFFFFFFFFu) return nullptr;
   Window parent = static_cast<Window>(desc.parentNative);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(ws.x11, parent, &attributes) == 0) return nullptr;
-  child = XCreateSimpleWindow(ws.x11, parent, 0, 0, std::max(1, attributes.width),
-                              std::max(1, attributes.height), 0, 0, BlackPixel(ws.x11, DefaultScreen(ws.x11)));
-  XMapWindow(ws.x11, child);
-  XSync(ws.x11, False);
+  {
+    XErrorTrap trap(ws.x11);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(ws.x11, parent, &attributes) == 0 || trap.Failed()) return nullptr;
+    child = XCreateSimpleWindow(ws.x11, parent, 0, 0, std::max(1, attributes.width),
+                                std::max(1, attributes.height), 0, 0, BlackPixel(ws.x11, DefaultScreen(ws.x11)));
+    // On our own connection: tells us when the parent's end takes the child along.
+    XSelectInput(ws.x11, child, StructureNotifyMask);
+    XMapWindow(ws.x11, child);
+    if (trap.Failed()) {
+      child = 0;  // the parent went away, and the child with it
+      return nullptr;
+    }
+  }
   if (desc.forDevice) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
   SDL_Window* sdl = SDL_CreateWindowFrom(reinterpret_cast<void*>(child));
   if (sdl == nullptr) {
-    XDestroyWindow(ws.x11, child);
-    XSync(ws.x11, False);
+    DestroyChildX11(child);
     child = 0;
     return nullptr;
   }
@@ -224,10 +336,7 @@ void DestroyAppWindow(WindowHandle window) {
   AppWindow gone = *w;
   Ws().windows.erase(Ws().windows.begin() + (w - Ws().windows.data()));
   SDL_DestroyWindow(gone.sdl);
-  if (gone.childX11 != 0 && Ws().x11 != nullptr) {
-    XDestroyWindow(Ws().x11, gone.childX11);
-    XSync(Ws().x11, False);
-  }
+  DestroyChildX11(gone.childX11);
   auto& timers = Ws().timers;
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window; }),
                timers.end());
@@ -322,8 +431,11 @@ intptr_t PackPoint(int x, int y) { return (x & 0xFFFF) | ((y & 0xFFFF) << 16); }
 void Translate(const SDL_Event& e) {
   WindowSystem& ws = Ws();
   switch (e.type) {
-    case SDL_QUIT:  // SIGINT, SIGTERM: as the main window's close
-      PostAppMessage(MainWindow(), kMsgClose, 0, 0);
+    case SDL_QUIT:  // SIGINT, SIGTERM where SDL took them: as the main window's close
+      if (MainWindow() != kNoWindow)
+        PostAppMessage(MainWindow(), kMsgClose, 0, 0);
+      else
+        PostQuit();
       break;
     case SDL_WINDOWEVENT:
       if (Find(e.window.windowID) == nullptr) break;
@@ -372,10 +484,31 @@ void Translate(const SDL_Event& e) {
   }
 }
 
+// Events on our own connection: only the end of a child window, whose
+// foreign parent was destroyed. The window is told as if it were being
+// destroyed; there is nothing left to destroy on our side.
+void ReadChildWindowEvents() {
+  WindowSystem& ws = Ws();
+  if (ws.x11 == nullptr) return;
+  while (XPending(ws.x11) > 0) {
+    XEvent e;
+    XNextEvent(ws.x11, &e);
+    if (e.type != DestroyNotify) continue;
+    for (AppWindow& w : ws.windows) {
+      if (w.childX11 != 0 && w.childX11 == e.xdestroywindow.window) {
+        w.childX11 = 0;
+        PostAppMessage(w.handle, kMsgDestroy, 0, 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool PeekAppMessage(WindowMsg& out) {
   WindowSystem& ws = Ws();
+  PostStopRequest();
+  if (ws.queue.empty()) ReadChildWindowEvents();
   if (ws.queue.empty()) {
     SDL_Event e;
     while (ws.queue.empty() && SDL_PollEvent(&e)) Translate(e);
@@ -406,7 +539,7 @@ bool PeekAppMessage(WindowMsg& out) {
 }
 
 void WaitForAppEvent(int timeoutMs) {
-  if (!Ws().queue.empty()) return;
+  if (!Ws().queue.empty() || (gStopSignal != 0 && !gStopDelivered)) return;
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, timeoutMs) == 1) Translate(e);
 }
@@ -470,24 +603,11 @@ Display* HelperDisplay() {
   return display;
 }
 
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// Windows of other clients may vanish while we look at them; Xlib's default
-// handler would end the process for that. Errors in the scope are ignored
-// (the calls report failure through their results instead).
-class IgnoreXErrors {
- public:
-  explicit IgnoreXErrors(Display* d) : display_(d), previous_(XSetErrorHandler(IgnoreXError)) {}
-  ~IgnoreXErrors() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-
- private:
-  Display* display_;
-  XErrorHandler previous_;
-};
 }  // namespace
+
+// Windows of other clients may vanish while we look at them: the helpers make
+// their requests inside an XErrorTrap, and the calls report failure through
+// their results.
 
 uint64_t CreateForeignX11Window(int width, int height) {
   Display* d = HelperDisplay();
@@ -515,7 +635,7 @@ bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
 bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height) {
   Display* d = HelperDisplay();
   if (d == nullptr || id == 0) return false;
-  IgnoreXErrors guard(d);
+  XErrorTrap guard(d);
   XWindowAttributes attributes;
   if (XGetWindowAttributes(d, static_cast<Window>(id), &attributes) == 0) return false;
   XImage* image = XGetImage(d, static_cast<Window>(id), 0, 0, attributes.width, attributes.height,
@@ -534,7 +654,7 @@ bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, in
 uint64_t FindX11WindowByName(const char* name) {
   Display* d = HelperDisplay();
   if (d == nullptr) return 0;
-  IgnoreXErrors guard(d);
+  XErrorTrap guard(d);
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   uint64_t found = 0;
@@ -556,7 +676,7 @@ template <typename Fill>
 bool SendX11Event(uint64_t window, long mask, Fill fill) {
   Display* d = HelperDisplay();
   if (d == nullptr || window == 0) return false;
-  IgnoreXErrors guard(d);
+  XErrorTrap guard(d);
   XEvent e;
   std::memset(&e, 0, sizeof(e));
   fill(d, e);

@@ -1,8 +1,8 @@
 // Windows and messages of the platform layer over SDL2: display enumeration,
 // the saver's windows (top-most borderless per display, the test window, a
 // child of a foreign X11 window), SDL events delivered as the window messages
-// of window_messages.h, timers, the millisecond clock and window painting for
-// windows without a device.
+// of window_messages.h, timers, the millisecond clock, window painting for
+// windows without a device, and stop requests from SIGTERM and SIGINT.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,21 @@ bool VideoInit();
 void VideoShutdown();
 // Milliseconds since the video start, wrapping at 32 bits.
 uint32_t TimeGetTime();
+
+// SIGTERM and SIGINT (a screensaver host ending the saver, kill, Ctrl+C) ask
+// the loop to stop: the next PeekAppMessage delivers kMsgClose to the main
+// window, or kMsgQuit when there is none, so the run ends through its normal
+// shutdown; waits for events return at once. A second signal ends the process
+// there and then. Install before VideoInit, which otherwise lets SDL take them;
+// installing again forgets an earlier request.
+void InstallStopSignalHandlers();
+// The signal that asked to stop, 0 while none has.
+int StopSignalReceived();
+
+// Asks the X server whether a window exists, with the server's error trapped
+// (never printed). Ids beyond 32 bits name no window: the wire would cut them.
+enum class X11WindowCheck { kExists, kNoSuchWindow, kNoDisplay };
+X11WindowCheck CheckX11Window(uint64_t id);
 
 struct DisplayInfo {
   std::string adapterName;  // the display's name
@@ -59,10 +74,12 @@ bool IsAppWindow(WindowHandle window);
 bool GetClientSize(WindowHandle window, int& width, int& height);
 uint64_t NativeWindowId(WindowHandle window);
 
-// Takes the next message if one is pending (events, posted messages,
+// Takes the next message if one is pending (stop requests, events, posted
+// messages, a child window destroyed along with its foreign parent,
 // activation changes, due timers); never waits.
 bool PeekAppMessage(WindowMsg& out);
-// Waits up to timeoutMs for an event (for loops that have nothing else to do).
+// Waits up to timeoutMs for an event (for loops that have nothing else to do);
+// returns at once when a message is pending or a stop was asked for.
 void WaitForAppEvent(int timeoutMs);
 intptr_t DispatchAppMessage(const WindowMsg& msg);
 void PostAppMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -42,6 +42,39 @@ TEST(CommandLine, Table) {
   }
 }
 
+// The text where a preview's window id belongs, as the saver checks it before
+// using the number the parser read.
+TEST(CommandLine, WindowIdTextTable) {
+  struct IdCase {
+    const char* text;
+    WindowIdText kind;
+    const char* token;
+  };
+  const IdCase cases[] = {
+      {"saver /p 4711", WindowIdText::kNumber, "4711"},
+      {"saver /p:4711", WindowIdText::kNumber, "4711"},
+      {"saver /P4711", WindowIdText::kNumber, "4711"},
+      {"saver -p \t 0", WindowIdText::kNumber, "0"},           // zero is a number; no window has it
+      {"saver /p 4711 extra", WindowIdText::kNumber, "4711"},   // only the first word is the id
+      {"\"/opt/x 9/ketra\" /p 12", WindowIdText::kNumber, "12"},  // digits in the program name are not it
+      {"saver /p", WindowIdText::kMissing, ""},
+      {"saver /p   ", WindowIdText::kMissing, ""},
+      {"saver /p:", WindowIdText::kMissing, ""},
+      {"saver", WindowIdText::kMissing, ""},
+      {"saver /p abc", WindowIdText::kNotANumber, "abc"},
+      {"saver /p abc 123", WindowIdText::kNotANumber, "abc"},  // the parser would take 123
+      {"saver /p 0x3a00004", WindowIdText::kNotANumber, "0x3a00004"},  // the parser would take 0
+      {"saver /p 12abc", WindowIdText::kNotANumber, "12abc"},
+      {"saver /p -5", WindowIdText::kNotANumber, "-5"},
+      {"saver /preview", WindowIdText::kNotANumber, "review"},
+  };
+  for (const IdCase& c : cases) {
+    std::string token = "stale";
+    EXPECT_EQ(InspectWindowIdText(c.text, token), c.kind) << c.text;
+    EXPECT_EQ(token, c.token) << c.text;
+  }
+}
+
 TEST(CommandLine, JoinQuotesAProgramNameWithBlanks) {
   const char* argv[] = {"/opt/my saver/ketra", "/p", "42"};
   EXPECT_EQ(JoinCommandLine(3, argv), "\"/opt/my saver/ketra\" /p 42");

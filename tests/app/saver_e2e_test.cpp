@@ -1,8 +1,12 @@
 // The saver executable end to end, headless (SDL's offscreen driver): the
-// test hooks, the run modes that return at once, and the user's settings
-// reaching the picture.
+// test hooks, the run modes that return at once, the user's settings
+// reaching the picture, a preview without a usable window id, and stop
+// signals ending a run that has neither window nor device.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "platform/image_io.h"
@@ -82,6 +86,51 @@ TEST_F(SaverEndToEnd, ConfigAndPasswordModesReturnAtOnce) {
     ASSERT_TRUE(saver.Start({mode, "1234"}, Env({"KETRA3D_STATS=1"}), folder_.path));
     EXPECT_EQ(saver.Wait(30), 0) << mode;
     EXPECT_NE(saver.Output().find("frames: 0\n"), std::string::npos) << mode;
+  }
+}
+
+// A preview has to be given the decimal id of an existing window; otherwise
+// it ends at once with one line on standard error saying what is wrong.
+TEST_F(SaverEndToEnd, PreviewWithoutAUsableWindowIdEndsWithAnError) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"/p"}, "/p needs the decimal id of an X11 window"},
+      {{"/p", "abc"}, "\"abc\" is not a number"},
+      {{"-P:0x2a"}, "\"0x2a\" is not a number"},
+      {{"/p", "0"}, "/p 0: there is no X11 window with that id"},
+      {{"/p", "4711"}, "/p 4711: cannot open the X display"},  // DISPLAY is empty here
+  };
+  for (const Case& c : cases) {
+    SaverProcess saver;
+    saver.captureErrors = true;
+    ASSERT_TRUE(saver.Start(c.args, Env({"DISPLAY="}), folder_.path));
+    EXPECT_EQ(saver.Wait(20), 1) << c.args[0];
+    std::string errors = saver.ErrorOutput();
+    EXPECT_EQ(errors.rfind("ketra3d-saver: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(saver.Output(), "");
+  }
+}
+
+// SDL's dummy driver has no GL: neither the window nor the device can be
+// made, so the loop has nothing to draw and no window to close. It waits
+// instead of spinning, and SIGTERM or SIGINT still end it normally.
+TEST_F(SaverEndToEnd, RunWithoutWindowOrDeviceWaitsAndEndsOnAStopSignal) {
+  struct Case {
+    const char* mode;
+    int signal;
+  };
+  for (const Case& c : {Case{"/t", SIGTERM}, Case{"/s", SIGINT}}) {
+    SaverProcess saver;
+    UseSaverWithoutScene(saver);
+    ASSERT_TRUE(saver.Start({c.mode}, Env({"SDL_VIDEODRIVER=dummy"}), folder_.path));
+    EXPECT_TRUE(SettlesToWaiting(saver, 20)) << c.mode << " spins";
+    kill(saver.pid, c.signal);
+    EXPECT_EQ(saver.Wait(20), 0) << c.mode;
   }
 }
 

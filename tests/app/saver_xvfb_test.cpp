@@ -1,7 +1,10 @@
 // The saver on a real X server (run under Xvfb): a second start exits at once
-// while the first runs, the window manager's close and SIGTERM end a run, and
-// /p paints the preview picture into another program's window.
+// while the first runs, the window manager's close and SIGTERM end a run,
+// /p paints the preview picture into another program's window, refuses an id
+// that names no window, and ends on stop signals and with its host's window.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include "platform/instance_lock.h"
 #include "platform/window_system.h"
@@ -40,6 +43,19 @@ class SaverOnX11 : public ::testing::Test {
       usleep(50000);
     }
     return 0;
+  }
+  // Waits until the preview picture shows in the parent (its top-left quarter
+  // is red): the saver is then in its loop.
+  bool WaitForPreviewPicture(uint64_t parent, double seconds) {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (CaptureX11Window(parent, pixels, width, height) && width > 20 && height > 20 &&
+          pixels[static_cast<size_t>(10) * width + 10] == 0xFFC82828u)
+        return true;
+      usleep(100000);
+    }
+    return false;
   }
   TempFolder folder_;
 };
@@ -140,6 +156,102 @@ TEST_F(SaverOnX11, TestWindowIgnoresOtherKeysAndEndsOnTheSpaceBar) {
   EXPECT_EQ(waitpid(saver.pid, nullptr, WNOHANG), 0) << "a key other than the space bar ended the test run";
   ASSERT_TRUE(SendX11Key(window, "space"));
   EXPECT_EQ(saver.Wait(10), 0);
+}
+
+TEST_F(SaverOnX11, PreviewOfAWindowThatDoesNotExistEndsWithAnError) {
+  uint64_t gone = CreateForeignX11Window(64, 64);
+  ASSERT_NE(gone, 0u);
+  DestroyForeignX11Window(gone);
+  uint64_t alive = CreateForeignX11Window(64, 64);
+  ASSERT_NE(alive, 0u);
+  const uint64_t ids[] = {
+      gone,
+      alive + (uint64_t{1} << 32),  // would name the live window once cut to the 32 bits X carries
+  };
+  for (uint64_t id : ids) {
+    SaverProcess saver;
+    saver.captureErrors = true;
+    ASSERT_TRUE(saver.Start({"/p", std::to_string(id)}, Env()));
+    EXPECT_EQ(saver.Wait(20), 1) << id;
+    std::string errors = saver.ErrorOutput();
+    EXPECT_EQ(errors, "ketra3d-saver: /p " + std::to_string(id) + ": there is no X11 window with that id\n");
+  }
+  DestroyForeignX11Window(alive);
+}
+
+// The preview does nothing between messages: it waits without spending the
+// processor, and SIGTERM (a host moving on) or SIGINT end it normally.
+TEST_F(SaverOnX11, PreviewWaitsAndEndsOnAStopSignal) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    uint64_t parent = CreateForeignX11Window(160, 120);
+    ASSERT_NE(parent, 0u);
+    SaverProcess saver;
+    saver.captureErrors = true;
+    ASSERT_TRUE(saver.Start({"/p", std::to_string(parent)}, Env()));
+    ASSERT_TRUE(WaitForPreviewPicture(parent, 20));
+    EXPECT_TRUE(SettlesToWaiting(saver, 20)) << "the preview spins";
+    kill(saver.pid, signal);
+    EXPECT_EQ(saver.Wait(10), 0) << signal;
+    EXPECT_EQ(saver.ErrorOutput(), "");
+    EXPECT_FALSE(InstanceLock::IsHeldElsewhere("Ketra 3D Saver"));
+    DestroyForeignX11Window(parent);
+  }
+}
+
+// The host's window goes away (its settings dialog closed) and takes the
+// preview's window with it: the preview ends quietly instead of living on
+// without a window.
+TEST_F(SaverOnX11, PreviewEndsWithItsHostWindow) {
+  uint64_t parent = CreateForeignX11Window(160, 120);
+  ASSERT_NE(parent, 0u);
+  SaverProcess saver;
+  saver.captureErrors = true;
+  ASSERT_TRUE(saver.Start({"/p", std::to_string(parent)}, Env()));
+  ASSERT_TRUE(WaitForPreviewPicture(parent, 20));
+  DestroyForeignX11Window(parent);
+  EXPECT_EQ(saver.Wait(10), 0);
+  EXPECT_EQ(saver.ErrorOutput(), "");
+}
+
+// The same seen from the window layer, in this process: the child window is
+// told it is being destroyed. (The saver above may also end on losing the
+// keyboard focus; a host that keeps the focus leaves only this.)
+TEST(ChildWindowOnX11, IsToldWhenItsForeignParentIsDestroyed) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_TRUE(VideoInit());
+  uint64_t parent = CreateForeignX11Window(100, 80);
+  ASSERT_NE(parent, 0u);
+  WindowDesc desc;
+  desc.style = WindowStyle::kChild;
+  desc.parentNative = parent;
+  WindowHandle child = CreateAppWindow(desc, nullptr);
+  ASSERT_NE(child, kNoWindow);
+  int width = 0, height = 0;
+  ASSERT_TRUE(GetClientSize(child, width, height));
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 80);
+
+  DestroyForeignX11Window(parent);
+  bool told = false;
+  WindowMsg msg;
+  for (int i = 0; i < 500 && !told; ++i) {
+    while (PeekAppMessage(msg))
+      if (msg.window == child && msg.message == kMsgDestroy) told = true;
+    if (!told) WaitForAppEvent(10);
+  }
+  EXPECT_TRUE(told);
+  DestroyAppWindow(child);  // nothing left on the server: must not fail
+  EXPECT_FALSE(IsAppWindow(child));
+  VideoShutdown();
+}
+
+TEST_F(SaverOnX11, TestWindowEndsOnSigint) {
+  SaverProcess saver;
+  ASSERT_NE(StartAndFind(saver, {"/t"}), 0u);
+  kill(saver.pid, SIGINT);
+  EXPECT_EQ(saver.Wait(10), 0);
+  EXPECT_FALSE(InstanceLock::IsHeldElsewhere("Ketra 3D Saver"));
 }
 
 }  // namespace

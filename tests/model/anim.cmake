@@ -1,7 +1,8 @@
-# Skeletal and vertex animation: ESA and EFA files and sampling, animation
-# graphs, the controller's playback and the stores.
+# Skeletal and vertex animation: ESA and EFA files (built in code and written
+# by hand from the format's tables) and sampling, animation graphs, the
+# controller's playback and the stores.
 ketra_add_test(anim_format_tests
-  SOURCES anim_sequence_test.cpp anim_graph_test.cpp
+  SOURCES anim_sequence_test.cpp anim_fixture_test.cpp anim_graph_test.cpp
   LIBS ketra_model
   LABELS parsing)
 ketra_add_test(anim_controller_tests

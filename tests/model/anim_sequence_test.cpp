@@ -343,7 +343,7 @@ TEST(AnimInfo, DescribesEsaAndEfa) {
 
   std::vector<uint8_t> efa = WriteEfa(MovingEfa(300, 100, {"A", "B"}, 1, 0.f, 1.f));
   ASSERT_TRUE(DescribeEfa(efa.data(), efa.size(), out, error)) << error;
-  EXPECT_EQ(out, "format: EFA\nversion: 0x0306\nlength_ms: 300\nobjects: 2\n");
+  EXPECT_EQ(out, "format: EFA\nversion: 0x0306\nlength_ms: 300\nkey_step_ms: 100\nobjects: 2\n");
 
   esa.resize(esa.size() - 3);
   EXPECT_FALSE(DescribeEsa(esa.data(), esa.size(), out, error));

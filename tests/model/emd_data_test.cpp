@@ -180,17 +180,17 @@ TEST(EmdParse, HostileCountsFailWithoutHugeAllocations) {
   const std::vector<uint8_t> bytes = Encode(f, 0x0306);
   // Offsets: header 10, bone count 10, locator count 14, object count 18,
   // name "o" 22, vertex count 24, position 28, influence count 40, bone 44,
-  // weight 48, normal count 52, normal 56, its influence count 68, channel
-  // count 72, pair count 76, pair 80, group count 88, material 92, face
-  // count 96, indices 100..123, channel count 124.
+  // weight 48, normal count 52, normal 56, its copy of the influence 68
+  // (no count of its own), channel count 76, pair count 80, pair 84, group
+  // count 92, material 96, face count 100, indices 104..127, channel count
+  // 128.
   struct Case {
     const char* what;
     size_t offset;
   };
-  const Case cases[] = {{"bones", 10},      {"locators", 14},  {"objects", 18},     {"vertices", 24},
-                        {"influences", 40}, {"normals", 52},   {"normal influences", 68},
-                        {"channels", 72},   {"pairs", 76},     {"groups", 88},      {"faces", 96},
-                        {"face channels", 124}};
+  const Case cases[] = {{"bones", 10},    {"locators", 14}, {"objects", 18}, {"vertices", 24},
+                        {"influences", 40}, {"normals", 52},  {"channels", 76}, {"pairs", 80},
+                        {"groups", 92},     {"faces", 100},   {"face channels", 128}};
   {
     EmdFile file;
     std::string error;
@@ -207,7 +207,7 @@ TEST(EmdParse, HostileCountsFailWithoutHugeAllocations) {
   }
   // A vertex index outside the object is refused, not kept for later.
   for (int32_t index : {1, -1, 0x7FFFFFFF}) {
-    const std::vector<uint8_t> bad = Patched(bytes, 104, index);
+    const std::vector<uint8_t> bad = Patched(bytes, 108, index);
     EmdFile file;
     std::string error;
     EXPECT_FALSE(ParseEmd(bad.data(), bad.size(), file, error)) << index;
@@ -278,6 +278,10 @@ TEST(EmdWrite, RecordsThatCannotBeWrittenAreRefused) {
       {"normal indices short", [](EmdFile& f) { f.objects[0].faceGroups[0].normalIndices.pop_back(); }},
       {"channel list short", [](EmdFile& f) { f.objects[0].faceGroups[0].texCoordIndices[0].pop_back(); }},
       {"vertex index outside", [](EmdFile& f) { f.objects[0].faceGroups[0].vertexIndices[0] = 8; }},
+      // The file has no count for a normal's copies: they must match the vertex.
+      {"normal copies fewer than the influences",
+       [](EmdFile& f) { f.objects[0].vertices[0].normals[1].influences.pop_back(); }},
+      {"normal copies on a rigid vertex", [](EmdFile& f) { f.objects[0].vertices[0].influences.clear(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -27,13 +27,18 @@ class Bytes {
   std::vector<uint8_t> data;
 };
 
-inline void Influences(Bytes& b, const std::vector<EmdInfluence>& list, uint16_t version) {
-  b.I32(int32_t(list.size()));
+// The pairs alone: a normal's copies of its vertex's influences carry no count.
+inline void InfluencePairs(Bytes& b, const std::vector<EmdInfluence>& list, uint16_t version) {
   for (const EmdInfluence& i : list) {
     b.I32(i.bone);
     b.F32(i.weight);
     if (version < kEmdVersion0303) b.Raw("\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC", 12);
   }
+}
+
+inline void Influences(Bytes& b, const std::vector<EmdInfluence>& list, uint16_t version) {
+  b.I32(int32_t(list.size()));
+  InfluencePairs(b, list, version);
 }
 
 // The file in any version, laid out by hand (little-endian host assumed).
@@ -86,7 +91,8 @@ inline std::vector<uint8_t> Encode(const EmdFile& f, uint16_t version) {
       b.I32(int32_t(v.normals.size()));
       for (const EmdNormal& n : v.normals) {
         b.F32(n.normal.x), b.F32(n.normal.y), b.F32(n.normal.z);
-        Influences(b, n.influences, version);
+        // Records built in code may leave the copies empty: the vertex's then.
+        InfluencePairs(b, n.influences.empty() ? v.influences : n.influences, version);
       }
       b.I32(int32_t(v.channels.size()));
       for (const auto& channel : v.channels) {

@@ -214,7 +214,7 @@ TEST(CameraKeyFile, DescribedForTheModelTool) {
   std::vector<uint8_t> bytes = WriteCameraKeys(SampleKeys());
   std::string out, error;
   ASSERT_TRUE(DescribeCameraKeys(bytes.data(), bytes.size(), out, error)) << error;
-  EXPECT_EQ(out, "version: 0x0300\nlength_ms: 2000\nkeys: 3\n");
+  EXPECT_EQ(out, "format: camera keys\nversion: 0x0300\nlength_ms: 2000\nkeys: 3\n");
   bytes.resize(bytes.size() - 1);
   out.clear();
   EXPECT_FALSE(DescribeCameraKeys(bytes.data(), bytes.size(), out, error));

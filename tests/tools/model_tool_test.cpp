@@ -1,8 +1,9 @@
 // ketra3d-model as a user runs it: "info" prints the EMD's key: value lines
 // (version, materials with their textures, bones, locators, objects, faces,
-// GPU vertices after de-duplication, box); a file it cannot read gives one
-// line on stderr naming the file and a non-zero exit; "markers" writes the
-// seven marker meshes, which the build also leaves in editor_data.
+// GPU vertices after de-duplication, box) and those of animation, graph and
+// camera key files, each opening with its format; a file it cannot read
+// gives one line on stderr naming the file and a non-zero exit; "markers"
+// writes the seven marker meshes, which the build also leaves in editor_data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,6 +87,52 @@ TEST_F(ModelTool, InfoDescribesEveryVersion) {
                                  "gpu_vertices: 24\n"
                                  "box: min -1 -1 -1 max 1 1 1\n";
     EXPECT_EQ(run.out, expected);
+  }
+}
+
+TEST_F(ModelTool, InfoDescribesFilesWrittenByHandFromTheFormat) {
+  // The fixtures of the format tests, made without our writers.
+  const std::string data = KETRA_TEST_DATA;
+  struct Case {
+    std::string path;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {data + "/emd/cube_0306.emd",
+       "format: EMD\nversion: 0x0306\nmaterials: 1\nmaterial 0: wrap 0 1, textures: cube.png\nbones: 2\n"
+       "locators: 1 (Top)\nobjects: 2\nfaces: 13\ngpu_vertices: 27\nbox: min -1 -1 -1 max 2 1 4\n"},
+      {data + "/emd/cube_0300.emd",
+       "format: EMD\nversion: 0x0300\nmaterials: 1\nmaterial 0: wrap 1 0, textures: cube.tga\nbones: 2\n"
+       "locators: 0\nobjects: 1\nfaces: 12\ngpu_vertices: 24\nbox: min -1 -1 -1 max 1 1 1\n"},
+      {data + "/esa/walk.esa", "format: ESA\nversion: 0x0303\nlength_ms: 1000\nkey_step_ms: 500\nbones: 2\n"},
+      {data + "/efa/wave.efa", "format: EFA\nversion: 0x0306\nlength_ms: 600\nkey_step_ms: 300\nobjects: 2\n"},
+      {data + "/camera_keys/flight.ecm", "format: camera keys\nversion: 0x0300\nlength_ms: 2000\nkeys: 3\n"},
+      {Write("walk.EAP", {'<', 'A', 'n', 'i', 'm', 'G', 'r', 'a', 'p', 'h', '/', '>'}),
+       "format: animation graph\nnodes: 0\nlinks: 0\nevents: 0\nsequences: 0\nstart: none\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ToolRun run = Tool("info '" + c.path + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.lines);
+  }
+  // Refused versions name the reason.
+  struct Refused {
+    std::string path;
+    const char* reason;
+  };
+  const Refused refused[] = {
+      {data + "/emd/cube_0304.emd", "unknown version 0x0304"},
+      {data + "/esa/walk_0306.esa", "unsupported version"},
+      {data + "/efa/wave_0303.efa", "unsupported version"},
+      {data + "/camera_keys/cut.ecm", "key count larger than the file"},
+  };
+  for (const Refused& r : refused) {
+    const ToolRun run = Tool("info '" + r.path + "'");
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ketra3d-model: " + r.path + ": " + r.reason + "\n");
   }
 }
 

@@ -99,10 +99,12 @@ TEST(EsaFixture, SamplesHalfWayBetweenKeysAndHoldsTheLastPosition) {
   EXPECT_EQ(walk.TrackCount(), 2);
   // Half of a 73.74 degree turn about y (cos 0.8, sin 0.6), half way from
   // (0, 1, 0) to (0.5, 1.25, 0).
-  ExpectMatrix(walk.SampleBone(250.f, 0), {{{0.8f, 0, -0.6f, 0}, {0, 1, 0, 0}, {0.6f, 0, 0.8f, 0}, {0.25f, 1.125f, 0, 1}}});
+  ExpectMatrix(walk.SampleBone(250.f, 0),
+               {{{0.8f, 0, -0.6f, 0}, {0, 1, 0, 0}, {0.6f, 0, 0.8f, 0}, {0.25f, 1.125f, 0, 1}}});
   // The leg's positions end at 500 ms and hold there; its rotation turns
   // half way back about x.
-  ExpectMatrix(walk.SampleBone(750.f, 1), {{{1, 0, 0, 0}, {0, 0.8f, -0.6f, 0}, {0, 0.6f, 0.8f, 0}, {0.25f, -0.75f, 0, 1}}});
+  ExpectMatrix(walk.SampleBone(750.f, 1),
+               {{{1, 0, 0, 0}, {0, 0.8f, -0.6f, 0}, {0, 0.6f, 0.8f, 0}, {0.25f, -0.75f, 0, 1}}});
 }
 
 TEST(EsaFixture, EmptySkeletonAndTheWrongVersion) {

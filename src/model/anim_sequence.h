@@ -1,7 +1,7 @@
 // Animation sequences: one clip of skeletal (ESA) or per-vertex (EFA) keys,
 // sampled by time, behind one interface so a graph node plays either kind.
 // The file records are plain structs shared by the readers and the writers
-// the model tools use. Depends on render/device_math.h and render/quaternion.h.
+// the model tools use. Depends on base/vector_math.h and base/quaternion.h.
 #pragma once
 
 #include <cstddef>

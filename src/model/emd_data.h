@@ -4,7 +4,7 @@
 //
 // Units and conventions: positions in model units, angles never stored
 // (rotations are quaternions), indices are 0-based, -1 means "none".
-// Matrices built from a rotation and a position follow device_math.h
+// Matrices built from a rotation and a position follow base/vector_math.h
 // (row-major, row vectors, translation in the fourth row).
 #pragma once
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/headless_device.h"
+#include "../support/pixels.h"
 #include "emd_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
@@ -186,18 +187,8 @@ class EmdMeshTest : public ::testing::Test {
 
   // The back buffer as 0xRRGGBB, top row first.
   std::vector<uint32_t> Pixels() {
-    GpuDevice& d = *TheRenderDevice().Device();
-    GpuSurface* back = nullptr;
-    d.GetBackBuffer(&back);
-    std::vector<uint32_t> all;
-    d.ReadSurface(back, all);
-    const uint32_t width = back->Width();
-    back->Release();
     // The viewport: the top-left kW x kH.
-    std::vector<uint32_t> pixels(size_t(kW) * kH);
-    for (uint32_t y = 0; y < kH; ++y)
-      for (uint32_t x = 0; x < kW; ++x) pixels[y * kW + x] = all[size_t(y) * width + x] & 0xFFFFFF;
-    return pixels;
+    return ReadView(*TheRenderDevice().Device(), kW, kH);
   }
   uint32_t Pixel(uint32_t x, uint32_t y) { return Pixels()[size_t(y) * kW + x]; }
 

@@ -8,7 +8,7 @@ ketra_add_test(camera_tests
 # The cross-fade drawn headless, on the program's own device and caches.
 ketra_add_test(camera_fade_tests
   SOURCES camera_fade_test.cpp
-  LIBS ketra_nodes ketra_platform_sdl)
+  LIBS ketra_nodes ketra_platform_sdl ketra_test_pixels)
 
 # The saver end to end with cameras: copies of the saver carrying packs of
 # their own, run headless with fixed frame steps.

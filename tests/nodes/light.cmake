@@ -8,4 +8,4 @@ ketra_add_test(light_tests
 # The editor markers of the light nodes drawn headless.
 ketra_add_test(light_marker_tests
   SOURCES light_marker_test.cpp
-  LIBS ketra_nodes)
+  LIBS ketra_nodes ketra_test_pixels)

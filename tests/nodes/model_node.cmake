@@ -1,14 +1,14 @@
 # The model effects drawn headless with the skinned vertex.
 ketra_add_test(model_node_effects_tests
   SOURCES model_node_effects_test.cpp
-  LIBS ketra_render_resources)
+  LIBS ketra_render_resources ketra_test_pixels)
 target_compile_definitions(model_node_effects_tests PRIVATE KETRA_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 
 # The Model node headless: fades, commands, light batches, sub-materials,
 # scene files, animation events, and pictures against tests/data/model_node.
 ketra_add_test(model_node_tests
   SOURCES model_node_test.cpp
-  LIBS ketra_nodes ketra_platform_sdl
+  LIBS ketra_nodes ketra_platform_sdl ketra_test_pixels
   LABELS parsing)
 target_compile_definitions(model_node_tests PRIVATE KETRA_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 

@@ -10,5 +10,5 @@ add_dependencies(import_content_test ketra3d-import ketra3d-content-models)
 
 # Imported and generated models drawn on the headless device: front faces
 # face the viewer under the device's default culling.
-ketra_add_test(import_render_test SOURCES import_render_test.cpp LIBS ketra_model_build)
+ketra_add_test(import_render_test SOURCES import_render_test.cpp LIBS ketra_model_build ketra_test_pixels)
 add_dependencies(import_render_test ketra3d-import ketra3d-content-models)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/headless_device.h"
+#include "../support/pixels.h"
 #include "model/emd_mesh.h"
 #include "render/render_services.h"
 
@@ -61,14 +62,7 @@ class ImportRenderTest : public ::testing::Test {
     mesh.UpdateWorld();
     mesh.RenderFixed();
     d.EndScene();
-    GpuDevice& gpu = *d.Device();
-    GpuSurface* back = nullptr;
-    gpu.GetBackBuffer(&back);
-    std::vector<uint32_t> all;
-    gpu.ReadSurface(back, all);
-    const uint32_t width = back->Width();
-    back->Release();
-    return all[size_t(kH / 2) * width + kW / 2] & 0xFFFFFF;
+    return BackBufferPixel(*d.Device(), kW / 2, kH / 2) & 0xFFFFFF;
   }
 
   static inline fs::path* root_ = nullptr;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "emd_test_files.h"
 #include "model/emd_markers.h"
 
@@ -34,18 +36,16 @@ std::string Slurp(const std::string& path) {
 class ModelTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_model_tool_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempFolder("ketra_model_tool_");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveFolder(dir_); }
 
   ToolRun Tool(const std::string& args) {
     ToolRun run;
-    const std::string command = std::string(KETRA_BIN_DIR) + "/ketra3d-model " + args + " >'" + dir_ +
-                                "/out' 2>'" + dir_ + "/err'";
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // Standard output and error apart: the messages go to stderr only.
+    run.status = RunShell(Quote(ToolPath("ketra3d-model")) + " " + args + " >" + Quote(dir_ + "/out") + " 2>" +
+                          Quote(dir_ + "/err"));
     run.out = Slurp(dir_ + "/out");
     run.err = Slurp(dir_ + "/err");
     return run;

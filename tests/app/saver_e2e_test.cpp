@@ -28,7 +28,7 @@ class SaverEndToEnd : public ::testing::Test {
     saver.program = folder_.path + "/bare-saver";
     ASSERT_TRUE(MakeSaverWithPack(data, saver.program));
   }
-  TempFolder folder_;
+  TempFolder folder_{"ketra_saver"};
 };
 
 TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {

@@ -41,7 +41,7 @@ class SaverOnX11 : public ::testing::Test {
     }
     return 0;
   }
-  TempFolder folder_;
+  TempFolder folder_{"ketra_saver"};
 };
 
 TEST_F(SaverOnX11, SecondStartExitsAtOnceWhileTheFirstRuns) {

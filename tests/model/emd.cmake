@@ -6,4 +6,4 @@ ketra_add_test(emd_format_tests
   LABELS parsing)
 ketra_add_test(emd_mesh_tests
   SOURCES emd_mesh_test.cpp
-  LIBS ketra_model ketra_test_pixels)
+  LIBS ketra_model ketra_test_pixels ketra_test_support)

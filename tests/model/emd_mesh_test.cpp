@@ -16,6 +16,7 @@
 
 #include "../support/headless_device.h"
 #include "../support/pixels.h"
+#include "../support/temp_folder.h"
 #include "emd_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
@@ -156,9 +157,8 @@ class EmdMeshTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_emd_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempFolder("ketra_emd_");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     mkdir("Data", 0755);
@@ -181,8 +181,7 @@ class EmdMeshTest : public ::testing::Test {
   void TearDown() override {
     TheRenderDevice().EndScene();
     ASSERT_EQ(chdir(oldCwd_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    RemoveFolder(dir_);
   }
 
   // The back buffer as 0xRRGGBB, top row first.

@@ -2,7 +2,7 @@
 # and the camera key file.
 ketra_add_test(camera_tests
   SOURCES camera_path_test.cpp camera_nodes_test.cpp camera_controller_test.cpp camera_modifiers_test.cpp
-  LIBS ketra_nodes
+  LIBS ketra_nodes ketra_test_support
   LABELS parsing)
 
 # The cross-fade drawn headless, on the program's own device and caches.
@@ -14,6 +14,6 @@ ketra_add_test(camera_fade_tests
 # their own, run headless with fixed frame steps.
 ketra_add_test(camera_saver_tests
   SOURCES camera_saver_test.cpp
-  LIBS ketra_platform_sdl)
+  LIBS ketra_platform_sdl ketra_test_support ketra_test_pixels)
 target_compile_definitions(camera_saver_tests PRIVATE KETRA_SAVER_PACK_DATA="${CMAKE_BINARY_DIR}/saver_pack_data")
 add_dependencies(camera_saver_tests ketra3d-saver ketra3d-pack)

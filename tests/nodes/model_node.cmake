@@ -8,7 +8,7 @@ target_compile_definitions(model_node_effects_tests PRIVATE KETRA_DATA_DIR="${PR
 # scene files, animation events, and pictures against tests/data/model_node.
 ketra_add_test(model_node_tests
   SOURCES model_node_test.cpp
-  LIBS ketra_nodes ketra_platform_sdl ketra_test_pixels
+  LIBS ketra_nodes ketra_platform_sdl ketra_test_pixels ketra_test_support
   LABELS parsing)
 target_compile_definitions(model_node_tests PRIVATE KETRA_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 

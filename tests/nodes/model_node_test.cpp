@@ -19,6 +19,7 @@
 
 #include "../support/headless_device.h"
 #include "../support/pixels.h"
+#include "../support/tool_runner.h"
 #include "model/anim_controller.h"
 #include "model/emd_cache.h"
 #include "model/emd_data.h"
@@ -872,7 +873,7 @@ TEST_F(ModelNode, UntexturedModelsShowTheirColourLit) {
   Model::ObserveDraws(nullptr, nullptr);
   const std::string import = std::string("'" KETRA_BIN_DIR "/ketra3d-import' '") + KETRA_TEST_DATA +
                              "/import/bare_cube.obj' Data/Meshes > /dev/null 2>&1";
-  ASSERT_EQ(std::system(import.c_str()), 0);
+  ASSERT_EQ(RunShell(import), 0);
   EmdFile noMaterial = StripOfQuads(1, "");
   noMaterial.objects[0].faceGroups[0].material = -1;
   WriteMesh("Data/Meshes/no_material.emd", noMaterial);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../support/headless_device.h"
-#include "../support/pixels.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"

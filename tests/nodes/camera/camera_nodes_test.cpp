@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_folder.h"
+#include "../../support/temp_folder.h"
 #include "camera_test_helpers.h"
 #include "model/camera_keys.h"
 #include "nodes/all_types.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/pixels.h"
-#include "../support/temp_folder.h"
-#include "../support/tool_runner.h"
+#include "../../support/pixels.h"
+#include "../../support/temp_folder.h"
+#include "../../support/tool_runner.h"
 #include "platform/image_io.h"
 
 namespace {

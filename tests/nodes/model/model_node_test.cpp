@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/headless_device.h"
-#include "../support/pixels.h"
-#include "../support/tool_runner.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
+#include "../../support/tool_runner.h"
 #include "model/anim_controller.h"
 #include "model/emd_cache.h"
 #include "model/emd_data.h"

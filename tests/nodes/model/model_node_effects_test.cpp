@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/headless_device.h"
-#include "../support/pixels.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
 #include "platform/file_io.h"
 #include "render/effect_cache.h"
 

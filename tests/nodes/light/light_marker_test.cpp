@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/headless_device.h"
-#include "../support/pixels.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
 #include "model/emd_markers.h"
 #include "nodes/all_types.h"
 #include "render/render_services.h"

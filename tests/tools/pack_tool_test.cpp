@@ -9,7 +9,7 @@
 
 #include "../support/temp_folder.h"
 #include "../support/tool_runner.h"
-#include "test_archives.h"
+#include "../media/test_archives.h"
 
 namespace {
 

@@ -123,17 +123,7 @@ TEST_F(ModelTool, UnreadableFilesGiveOneLineAndAnError) {
 }
 
 TEST_F(ModelTool, ObjectTooBigForSixteenBitIndicesIsReported) {
-  EmdFile f;
-  EmdObject o;
-  o.name = "big";
-  EmdVertex v;
-  v.normals.resize(65536);
-  o.vertices.push_back(v);
-  EmdFaceGroup g;
-  for (int i = 0; i < 65538; ++i) g.normalIndices.push_back(i < 65536 ? i : 0);
-  g.vertexIndices.assign(g.normalIndices.size(), 0);
-  o.faceGroups.push_back(g);
-  f.objects.push_back(o);
+  const EmdFile f = emd_test::TooBigForSixteenBitIndices();
   const ToolRun run = Tool("info '" + Write("big.emd", emd_test::Encode(f, 0x0306)) + "'");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("gpu_vertices: 65536\n"), std::string::npos) << run.out;

@@ -7,15 +7,11 @@
 #include <cstdlib>
 #include <set>
 
+#include "../support/pixels.h"
 #include "platform/image_io.h"
 #include "saver_process.h"
 
 namespace {
-
-struct Picture {
-  std::vector<uint32_t> pixels;
-  int width = 0, height = 0;
-};
 
 // Distinct colours over a coarse grid: a cleared or flat frame has one or two.
 size_t DistinctColours(const Picture& p) {
@@ -47,7 +43,7 @@ double ChangedShare(const Picture& a, const Picture& b) {
 }
 
 TEST(Demo, PlaysAMovingLitSceneWithEveryMemberItNames) {
-  TempFolder folder;
+  TempFolder folder{"ketra_saver"};
   // 40 ms steps: frame 500 is 20 s into the scene, longer than any one shot
   // of the demo, so the series holds a change of camera.
   const int kFrames = 500, kEvery = 50;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/image_io.h"
@@ -27,12 +28,12 @@ class SaverEndToEnd : public ::testing::Test {
   // cleared to black and what the shell itself does shows alone.
   void UseSaverWithoutScene(SaverProcess& saver) {
     std::string data = folder_.path + "/bare";
-    std::system(("mkdir -p '" + data + "/Data/cfg'").c_str());
+    std::filesystem::create_directories(data + "/Data/cfg");
     std::ofstream(data + "/Data/cfg/settings.txt") << "[settings]\nReg_Path=Software\\Ketra\\3D Saver\n";
     saver.program = folder_.path + "/bare-saver";
     ASSERT_TRUE(MakeSaverWithPack(data, saver.program));
   }
-  TempFolder folder_;
+  TempFolder folder_{"ketra_saver"};
 };
 
 TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {
@@ -59,7 +60,7 @@ TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {
 }
 
 TEST_F(SaverEndToEnd, UserBrightnessReachesThePicture) {
-  std::system(("mkdir -p '" + folder_.path + "/config/ketra3d'").c_str());
+  std::filesystem::create_directories(folder_.path + "/config/ketra3d");
   std::ofstream(folder_.path + "/config/ketra3d/registry.ini") << "[Software\\Ketra\\3D Saver]\nGmCntrl=dword:000000c8\n";
   std::string shot = folder_.path + "/bright.png";
   SaverProcess saver;

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
+
 struct SaverProcess {
   pid_t pid = -1;
   int outFd = -1;  // the saver's standard output
@@ -131,16 +134,6 @@ inline bool SettlesToWaiting(const SaverProcess& saver, double seconds) {
   return false;
 }
 
-// A fresh temporary folder, removed with its contents at the end of the scope.
-struct TempFolder {
-  std::string path;
-  TempFolder() {
-    char pattern[] = "/tmp/ketra_saverXXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
-
 // A copy of the saver at exe carrying, instead of its own pack, one made from
 // dataFolder (which holds a "Data" folder): a saver as an export would make
 // it, for tests that need a scene of their own or none at all.
@@ -150,5 +143,5 @@ inline bool MakeSaverWithPack(const std::string& dataFolder, const std::string& 
   std::string command = "cp '" + bin + "/ketra3d-saver' '" + exe + "' && '" + bin + "/ketra3d-pack' create '" + pack +
                         "' '" + dataFolder + "' >/dev/null && '" + bin + "/ketra3d-pack' embed '" + exe + "' '" +
                         pack + "' >/dev/null";
-  return std::system(command.c_str()) == 0;
+  return RunShell(command) == 0;
 }

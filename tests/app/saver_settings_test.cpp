@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "app/saver_settings.h"
 #include "media/archive_writer.h"
 #include "platform/registry_store.h"
@@ -75,10 +76,10 @@ TEST(PackSettings, TextFileFillsSlotsAndMissingKeysReadText) {
 class RegistrySettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_regsXXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = MakeTempFolder("ketra_regs");
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { RemoveFolder(folder_); }
   std::string folder_;
   const std::string key_ = "Software\\Ketra\\3D Saver";
 };

@@ -57,7 +57,7 @@ class SaverOnX11 : public ::testing::Test {
     }
     return false;
   }
-  TempFolder folder_;
+  TempFolder folder_{"ketra_saver"};
 };
 
 TEST_F(SaverOnX11, SecondStartExitsAtOnceWhileTheFirstRuns) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "media/archive_reader.h"
 #include "media/archive_writer.h"
 #include "platform/file_io.h"
@@ -46,24 +48,13 @@ struct Clock {
   }
 };
 
-bool HaveCommand(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+bool HaveCommand(const char* name) { return RunShell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0; }
 
 // Size of a command's standard output for the file on its standard input.
 long OutputSize(const std::string& command, const fs::path& file) {
-  std::string line = command + " < " + Quote(file.string()) + " | wc -c";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) return -1;
+  const std::string count = RunCommand(command + " < " + Quote(file.string()) + " | wc -c", Capture::kOutputOnly).output;
   long size = -1;
-  if (std::fscanf(pipe, "%ld", &size) != 1) size = -1;
-  pclose(pipe);
+  if (std::sscanf(count.c_str(), "%ld", &size) != 1) size = -1;
   return size;
 }
 
@@ -154,8 +145,8 @@ int main(int argc, char** argv) {
   // for ours, the children for gzip and xz), the best of the repeats.
   std::vector<uint8_t> stream;
   for (const CorpusFile& f : corpus) stream.insert(stream.end(), f.data.begin(), f.data.end());
-  fs::path dir = fs::temp_directory_path() / ("ketra_bench_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  TempFolder temp("ketra_bench_");
+  fs::path dir = temp.path;
   std::string error;
   WriteFileAtomically((dir / "stream").string(), stream.data(), stream.size(), 0644, &error);
   Line();
@@ -186,7 +177,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeat; r++) {
       Clock a = Clock::Now();
       std::string line = command + " < " + Quote((dir / "stream").string()) + " > /dev/null";
-      if (std::system(line.c_str()) != 0) return;
+      if (RunShell(line) != 0) return;
       Clock b = Clock::Now();
       bestTime = std::min(bestTime, b.children - a.children);
     }
@@ -222,7 +213,7 @@ int main(int argc, char** argv) {
       fs::remove_all(dir / "out");
       Clock a = Clock::Now();
       std::string line = "unar -q -D -o " + Quote((dir / "out").string()) + " " + Quote((dir / "a.rar").string()) + " >/dev/null 2>&1";
-      if (std::system(line.c_str()) != 0) break;
+      if (RunShell(line) != 0) break;
       Clock b = Clock::Now();
       bestTime = std::min(bestTime, b.children - a.children);
     }

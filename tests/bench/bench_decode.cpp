@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "media/archive_reader.h"
 #include "platform/file_io.h"
 
@@ -69,7 +71,7 @@ std::pair<CommandTime, CommandTime> CompareCommands(const std::string& first, co
     for (int c = 0; c < 2; c++) {
       auto start = Clock::now();
       double cpuStart = ChildCpuSeconds();
-      if (std::system((*commands[c] + " >/dev/null 2>&1").c_str()) != 0) return {};
+      if (RunShell(*commands[c] + " >/dev/null 2>&1") != 0) return {};
       wall[c].push_back(Seconds(start));
       cpu[c].push_back(ChildCpuSeconds() - cpuStart);
     }
@@ -152,11 +154,11 @@ int main(int argc, char** argv) {
     for (const char* f : {"zxtune_test_v2.rar", "zxtune_mm.rar", "sharpcompress_Rar2.rar",
                           "junrar_BoatModernEnglish-regular-unpack20.rar"})
       archives.push_back(std::string(KETRA_TEST_DATA) + "/rar20/" + f);
-    char dir[] = "/tmp/ketra_bench_XXXXXX";
-    if (mkdtemp(dir) && MakeCorpus(std::string(dir) + "/corpus")) {
+    const std::string dir = MakeTempFolder("ketra_bench_");
+    if (!dir.empty() && MakeCorpus(dir + "/corpus")) {
       work = dir;
       std::string large = work + "/large.rar";
-      if (std::system((BinDir() + "/ketra3d-pack create '" + large + "' '" + work + "/corpus' >/dev/null").c_str()) == 0) {
+      if (RunShell(BinDir() + "/ketra3d-pack create '" + large + "' '" + work + "/corpus' >/dev/null") == 0) {
         archives.push_back(large);
         generated = true;
       } else {
@@ -165,6 +167,6 @@ int main(int argc, char** argv) {
     }
   }
   for (const std::string& a : archives) Report(a, true);
-  if (!work.empty()) std::system(("rm -rf '" + work + "'").c_str());
+  RemoveFolder(work);
   return generated || argc > 1 ? 0 : 1;
 }

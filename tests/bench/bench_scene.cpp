@@ -7,28 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "../scene/generated_scene.h"
+#include "../support/allocation_counter.h"
 #include "nodes/all_types.h"
 #include "platform/file_io.h"
-
-namespace {
-long gAllocations = 0;
-}
-
-// The replacements pair malloc with free; GCC cannot see that through the
-// replaced operators and warns at every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -66,12 +50,12 @@ void BM_FrameWalk2000(benchmark::State& state) {
   scene.Initialise();
   if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
   scene.StartPlaying();
-  long before = gAllocations;
+  long before = AllocationCount();
   for (auto _ : state) {
     scene.Update(1.0f / 60);
     scene.Render(true);
   }
-  long allocations = gAllocations - before;
+  long allocations = AllocationCount() - before;
   state.counters["allocations"] = double(allocations);
   if (allocations != 0) state.SkipWithError("the frame walk allocated");
 }

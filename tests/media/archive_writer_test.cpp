@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "media/archive_reader.h"
 #include "media/archive_writer.h"
 #include "media/rar20_encoder.h"
@@ -261,15 +263,8 @@ std::vector<Block> Blocks(const Bytes& a) {
 }
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/ketra_writer_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+  TempFolder folder{"ketra_writer_"};
+  fs::path path{folder.path};
 };
 
 void WriteFile(const fs::path& path, const Bytes& data) {
@@ -285,15 +280,9 @@ Bytes ReadFile(const fs::path& path) {
 
 // Runs a shell command; returns its exit status and standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) text.append(buffer, n);
-  int status = pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  CommandResult run = ::RunCommand(command);
+  if (output) *output = run.output;
+  return run.status;
 }
 
 bool HaveUnar() { return RunCommand("command -v lsar && command -v unar") == 0; }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "../support/temp_folder.h"
 #include "test_archives.h"
 
 namespace {
@@ -109,8 +110,9 @@ TEST(MediaPack, TempFilesFallBackWhenTmpdirIsUnusable) {
 }
 
 TEST(MediaPack, DiskLoaderReadsRelativeNamesWithBackslashes) {
-  char folder[] = "/tmp/ketra_disk_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  TempFolder temp("ketra_disk_");
+  ASSERT_FALSE(temp.path.empty());
+  const char* folder = temp.path.c_str();
   std::string root = folder;
   ASSERT_EQ(mkdir((root + "/Data").c_str(), 0755), 0);
   ASSERT_TRUE(WriteFileAtomically(root + "/Data/a.txt", "disk", 4, 0644));

@@ -7,8 +7,8 @@ ketra_add_test(anim_format_tests
   LABELS parsing)
 ketra_add_test(anim_controller_tests
   SOURCES anim_controller_test.cpp
-  LIBS ketra_model)
+  LIBS ketra_model ketra_test_support)
 # Models posed by the controller and drawn through EmdMesh (headless device).
 ketra_add_test(anim_skinning_tests
   SOURCES anim_skinning_test.cpp
-  LIBS ketra_model)
+  LIBS ketra_model ketra_test_pixels)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "../support/temp_folder.h"
 #include "anim_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
@@ -423,7 +424,9 @@ TEST_F(AnimControllerTest, GraphStoreLoadsGraphAndClipsFromThePackAndRemembersEa
 
 TEST_F(AnimControllerTest, SequenceStoreReadsFromDiskInsideTheWorkingFolderOnly) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / ("ketra_anim_" + std::to_string(getpid()));
+  TempFolder temp("ketra_anim_");
+  ASSERT_FALSE(temp.path.empty());
+  fs::path root = temp.path;
   fs::create_directories(root / "work" / "Data" / "Anims");
   std::vector<uint8_t> esa = WriteEsa(TurningEsa(400, 200, {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}));
   for (const fs::path& p : {root / "work" / "Data" / "Anims" / "three.esa", root / "outside.esa"})

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
 #include "anim_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
@@ -163,19 +164,9 @@ class AnimSkinningTest : public ::testing::Test {
     RenderDevice& d = TheRenderDevice();
     d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
     mesh_.Render(effect_, "RenderEMD", false, 0);
-    GpuDevice& device = *d.Device();
-    GpuSurface* back = nullptr;
-    device.GetBackBuffer(&back);
-    std::vector<uint32_t> pixels;
-    device.ReadSurface(back, pixels);
     // The back buffer may be larger than the window; the viewport is its
     // top-left kW x kH corner.
-    const size_t width = back->Width();
-    back->Release();
-    std::vector<uint32_t> view(size_t(kW) * kH);
-    for (size_t y = 0; y < kH; ++y)
-      for (size_t x = 0; x < kW; ++x) view[y * kW + x] = pixels[y * width + x] & 0xFFFFFF;
-    return view;
+    return ReadView(*d.Device(), kW, kH);
   }
 
   // Model-space point (x, y) to its pixel: the effect halves x and y.

@@ -7,4 +7,4 @@ ketra_add_test(emd_format_tests
   LABELS parsing)
 ketra_add_test(emd_mesh_tests
   SOURCES emd_mesh_test.cpp
-  LIBS ketra_model)
+  LIBS ketra_model ketra_test_pixels ketra_test_support)

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
+#include "../support/temp_folder.h"
 #include "emd_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
@@ -155,9 +157,8 @@ class EmdMeshTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_emd_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempFolder("ketra_emd_");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     mkdir("Data", 0755);
@@ -180,24 +181,13 @@ class EmdMeshTest : public ::testing::Test {
   void TearDown() override {
     TheRenderDevice().EndScene();
     ASSERT_EQ(chdir(oldCwd_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    RemoveFolder(dir_);
   }
 
   // The back buffer as 0xRRGGBB, top row first.
   std::vector<uint32_t> Pixels() {
-    GpuDevice& d = *TheRenderDevice().Device();
-    GpuSurface* back = nullptr;
-    d.GetBackBuffer(&back);
-    std::vector<uint32_t> all;
-    d.ReadSurface(back, all);
-    const uint32_t width = back->Width();
-    back->Release();
     // The viewport: the top-left kW x kH.
-    std::vector<uint32_t> pixels(size_t(kW) * kH);
-    for (uint32_t y = 0; y < kH; ++y)
-      for (uint32_t x = 0; x < kW; ++x) pixels[y * kW + x] = all[size_t(y) * width + x] & 0xFFFFFF;
-    return pixels;
+    return ReadView(*TheRenderDevice().Device(), kW, kH);
   }
   uint32_t Pixel(uint32_t x, uint32_t y) { return Pixels()[size_t(y) * kW + x]; }
 

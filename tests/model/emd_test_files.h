@@ -186,4 +186,21 @@ inline EmdFile Sample() {
   return f;
 }
 
+// An object "big" whose corners make 65,536 distinct GPU vertices (one
+// vertex with as many normals), one more than 16-bit indices reach.
+inline EmdFile TooBigForSixteenBitIndices() {
+  EmdFile f;
+  EmdObject o;
+  o.name = "big";
+  EmdVertex v;
+  v.normals.resize(65536);
+  o.vertices.push_back(v);
+  EmdFaceGroup g;
+  for (int i = 0; i < 65538; ++i) g.normalIndices.push_back(i < 65536 ? i : 0);
+  g.vertexIndices.assign(g.normalIndices.size(), 0);
+  o.faceGroups.push_back(g);
+  f.objects.push_back(o);
+  return f;
+}
+
 }  // namespace emd_test

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../support/temp_folder.h"
 #include "platform/instance_lock.h"
 
 namespace {
@@ -15,11 +16,11 @@ namespace {
 class InstanceLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_lockXXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = MakeTempFolder("ketra_lock");
+    ASSERT_FALSE(folder_.empty());
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { RemoveFolder(folder_); }
   std::string folder_;
 };
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/temp_folder.h"
 #include "platform/registry_store.h"
 
 namespace {
@@ -15,11 +16,11 @@ namespace {
 class RegistryStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_regXXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = MakeTempFolder("ketra_reg");
+    ASSERT_FALSE(folder_.empty());
     path_ = folder_ + "/sub/registry.ini";
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { RemoveFolder(folder_); }
   std::string ReadFile() {
     std::ifstream in(path_);
     std::stringstream s;

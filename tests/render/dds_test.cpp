@@ -14,6 +14,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "../support/tool_runner.h"
+
 namespace {
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
@@ -321,13 +323,10 @@ TEST(Dds, ImageMagickReadsOurFiles) {
     std::string dds = std::string(path) + ".dds";
     std::rename(path, dds.c_str());
     std::string command = convert + " " + dds + " -depth 8 rgba:-";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<uint8_t> decoded(8 * 4 * 4 + 1);
-    size_t got = fread(decoded.data(), 1, decoded.size(), pipe);
-    pclose(pipe);
+    const std::string output = RunCommand(command, Capture::kOutputOnly).output;  // binary: no messages
+    std::vector<uint8_t> decoded(output.begin(), output.end());
     std::remove(dds.c_str());
-    ASSERT_EQ(got, 8u * 4 * 4) << "format " << format;
+    ASSERT_EQ(decoded.size(), 8u * 4 * 4) << "format " << format;
     for (uint32_t y = 0; y < 4; ++y)
       for (uint32_t x = 0; x < 8; ++x) {
         Rgba p = PixelAt(decoded, 8, x, y);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../support/pixels.h"
 #include "platform/window_system.h"
 #include "render/render_device.h"
 
@@ -61,13 +62,7 @@ class DevicePixels : public ::testing::Test {
   }
   void TearDown() override { device_.RestoreGammaAndRelease(); }
 
-  uint32_t Pixel(int x, int y) {
-    GpuSurface* back = nullptr;
-    d_->GetBackBuffer(&back);
-    d_->ReadSurface(back, pixels_);
-    back->Release();
-    return pixels_[static_cast<size_t>(y) * kW + x];
-  }
+  uint32_t Pixel(int x, int y) { return BackBufferPixel(*d_, uint32_t(x), uint32_t(y)); }
 
   // Quad over pixels [x0, x1) x [y0, y1), pixel centres on integers.
   void ScreenQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f) {
@@ -94,7 +89,6 @@ class DevicePixels : public ::testing::Test {
   static WindowHandle window_;
   RenderDevice device_;
   GpuDevice* d_ = nullptr;
-  std::vector<uint32_t> pixels_;
 };
 
 WindowHandle DevicePixels::window_ = kNoWindow;

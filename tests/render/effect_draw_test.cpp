@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_device.h"
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
 #include "platform/window_system.h"
 #include "render/effect_cache.h"
 
@@ -97,15 +98,7 @@ class EffectDraw : public ::testing::Test {
     ASSERT_EQ(device_.Device()->DrawPrimitiveUP(kPrimTriangleStrip, 2, v, sizeof(EffectVertex)), 0);
   }
   // The colour at a pixel, 0xRRGGBB, with the top row first.
-  uint32_t Pixel(uint32_t x, uint32_t y) {
-    GpuSurface* back = nullptr;
-    device_.Device()->GetBackBuffer(&back);
-    std::vector<uint32_t> pixels;
-    device_.Device()->ReadSurface(back, pixels);
-    uint32_t width = back->Width();
-    back->Release();
-    return pixels[size_t(y) * width + x] & 0xFFFFFF;
-  }
+  uint32_t Pixel(uint32_t x, uint32_t y) { return BackBufferPixel(*device_.Device(), x, y) & 0xFFFFFF; }
 
   static inline WindowHandle window_ = kNoWindow;
   RenderDevice device_;

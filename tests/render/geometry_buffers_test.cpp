@@ -1,7 +1,8 @@
 // Geometry buffers: the exact vertices of the quad writers, handles and slot
 // reuse, shared declarations, the effective FVF codes, the quad batch's
 // bounds, and quads drawn headless from a slot (pixels checked).
-#include "headless_device.h"
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
 #include "render/geometry_buffers.h"
 
 #include <cmath>
@@ -133,15 +134,7 @@ class GeometryBuffersOnDevice : public ::testing::Test {
     buffers_.reset();
     device_.RestoreGammaAndRelease();
   }
-  uint32_t Pixel(uint32_t x, uint32_t y) {
-    GpuSurface* back = nullptr;
-    device_.Device()->GetBackBuffer(&back);
-    std::vector<uint32_t> pixels;
-    device_.Device()->ReadSurface(back, pixels);
-    uint32_t width = back->Width();
-    back->Release();
-    return pixels[size_t(y) * width + x];
-  }
+  uint32_t Pixel(uint32_t x, uint32_t y) { return BackBufferPixel(*device_.Device(), x, y); }
 
   static inline WindowHandle window_ = kNoWindow;
   RenderDevice device_;

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/temp_folder.h"
+
 namespace {
 
 const char* const kPhong =
@@ -323,8 +325,9 @@ TEST(Material, WritesTheMaterialFileAndReadsItBack) {
   EXPECT_STREQ(again.At(0).name, "Green");
   EXPECT_FLOAT_EQ(again.At(0).params[0].color[1], 0.795492f);
 
-  char dir[] = "/tmp/ketra_mtl_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  TempFolder temp("ketra_mtl_");
+  ASSERT_FALSE(temp.path.empty());
+  const char* dir = temp.path.c_str();
   std::string path = std::string(dir) + "/Green.mtl";
   ASSERT_TRUE(WriteMaterialFile(*m, path));
   FILE* f = std::fopen(path.c_str(), "rb");

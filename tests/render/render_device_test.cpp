@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/temp_folder.h"
 #include "render/render_device.h"
 
 namespace {
@@ -86,15 +87,15 @@ TEST(Adapters, SetDisplayModeTakesOnlyListedModesAndSupportedSampling) {
 class VideoIniTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_videoXXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_ = MakeTempFolder("ketra_video");
+    ASSERT_FALSE(folder_.empty());
     old_ = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(folder_.c_str()), 0);
   }
   void TearDown() override {
     EXPECT_EQ(chdir(old_), 0);
     std::free(old_);
-    std::system(("rm -rf '" + folder_ + "'").c_str());
+    RemoveFolder(folder_);
   }
   std::string Read() {
     std::ifstream in("video.ini");

@@ -1,7 +1,8 @@
 // Texture loading: every picture format decoded with its pixels, conversions
 // (S3TC and 16-bit), resizing and mip chains, damaged files refused, and a
 // textured quad drawn headless from each format, a cube map and a DDS save.
-#include "headless_device.h"
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
 #include "render/texture_loader.h"
 
 #include <cstdlib>
@@ -152,15 +153,7 @@ class TexturesOnDevice : public ::testing::Test {
     d.EndScene();
     d.SetTexture(0, nullptr);
   }
-  uint32_t Pixel(uint32_t x, uint32_t y) {
-    GpuSurface* back = nullptr;
-    device_.Device()->GetBackBuffer(&back);
-    std::vector<uint32_t> pixels;
-    device_.Device()->ReadSurface(back, pixels);
-    uint32_t width = back->Width();
-    back->Release();
-    return pixels[size_t(y) * width + x] & 0xFFFFFF;
-  }
+  uint32_t Pixel(uint32_t x, uint32_t y) { return BackBufferPixel(*device_.Device(), x, y) & 0xFFFFFF; }
 
   static inline WindowHandle window_ = kNoWindow;
   RenderDevice device_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "media/archive_writer.h"
 #include "nodes/all_types.h"
 #include "probe_types.h"
@@ -36,9 +37,8 @@ const char kScene[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 class PackScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra-pack-scene-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("ketra-pack-scene-");
+    ASSERT_FALSE(folder_.empty());
     const char* old = std::getenv("TMPDIR");
     oldTmp_ = old != nullptr ? old : "";
     setenv("TMPDIR", folder_.c_str(), 1);

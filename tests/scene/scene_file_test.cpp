@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/temp_folder.h"
 #include "nodes/all_types.h"
 #include "probe_types.h"
 #include "nodes/logic/dual_triger.h"
@@ -506,11 +507,10 @@ TEST(SceneFile, LoadRunsOneUpdateOfNothingBeforeTheFirstFrame) {
 class SceneFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra-scene-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("ketra-scene-test-");
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { RemoveFolder(folder_); }
   std::string folder_;
 };
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "model/anim_controller.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
@@ -28,11 +30,6 @@ namespace {
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-int RunCommand(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 EmdFile LoadEmd(const fs::path& path) {
@@ -77,16 +74,14 @@ const char* const kClips[] = {"flap", "glide", "turn"};
 class DemoModels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/ketra_content_XXXXXX";
-    root_ = new fs::path(mkdtemp(pattern));
-    generatorExit_ = RunCommand("'" + std::string(KETRA_BIN_DIR) + "/ketra3d-content-models' '" + root_->string() + "' > '" +
+    root_ = new fs::path(MakeTempFolder("ketra_content_"));
+    generatorExit_ = RunShell("'" + std::string(KETRA_BIN_DIR) + "/ketra3d-content-models' '" + root_->string() + "' > '" +
                          (*root_ / "generator.txt").string() + "' 2>&1");
-    importExit_ = RunCommand("'" + std::string(KETRA_BIN_DIR) + "/ketra3d-import' '" + (*root_ / "gltf/creature.gltf").string() +
+    importExit_ = RunShell("'" + std::string(KETRA_BIN_DIR) + "/ketra3d-import' '" + (*root_ / "gltf/creature.gltf").string() +
                       "' '" + (*root_ / "imported").string() + "' > '" + (*root_ / "import.txt").string() + "' 2>&1");
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
+    RemoveFolder(root_->string());
     delete root_;
   }
   static fs::path Mesh(const char* name) { return *root_ / "Data/Meshes" / name; }

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "model/emd_mesh.h"
 #include "render/render_services.h"
 
@@ -25,13 +28,12 @@ constexpr uint32_t kW = 64, kH = 64;
 class ImportRenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/ketra_import_render_XXXXXX";
-    root_ = new fs::path(mkdtemp(pattern));
+    root_ = new fs::path(MakeTempFolder("ketra_import_render_"));
     const std::string bin = KETRA_BIN_DIR, data = std::string(KETRA_TEST_DATA) + "/import/";
     const std::string out = (*root_ / "out").string();
     for (const std::string& model : {data + "two_bones.gltf", data + "cube.obj"})
-      toolsOk_ = toolsOk_ && std::system(("'" + bin + "/ketra3d-import' '" + model + "' '" + out + "' > /dev/null 2>&1").c_str()) == 0;
-    toolsOk_ = toolsOk_ && std::system(("'" + bin + "/ketra3d-content-models' '" + root_->string() + "' > /dev/null").c_str()) == 0;
+      toolsOk_ = toolsOk_ && RunShell("'" + bin + "/ketra3d-import' '" + model + "' '" + out + "' > /dev/null 2>&1") == 0;
+    toolsOk_ = toolsOk_ && RunShell("'" + bin + "/ketra3d-content-models' '" + root_->string() + "' > /dev/null") == 0;
     window_ = OpenHeadlessWindow("import render test", kW, kH);
     ASSERT_NE(window_, kNoWindow);
     ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
@@ -39,8 +41,7 @@ class ImportRenderTest : public ::testing::Test {
     TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
+    RemoveFolder(root_->string());
     delete root_;
   }
 
@@ -61,14 +62,7 @@ class ImportRenderTest : public ::testing::Test {
     mesh.UpdateWorld();
     mesh.RenderFixed();
     d.EndScene();
-    GpuDevice& gpu = *d.Device();
-    GpuSurface* back = nullptr;
-    gpu.GetBackBuffer(&back);
-    std::vector<uint32_t> all;
-    gpu.ReadSurface(back, all);
-    const uint32_t width = back->Width();
-    back->Release();
-    return all[size_t(kH / 2) * width + kW / 2] & 0xFFFFFF;
+    return BackBufferPixel(*d.Device(), kW / 2, kH / 2) & 0xFFFFFF;
   }
 
   static inline fs::path* root_ = nullptr;

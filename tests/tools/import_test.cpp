@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
 #include "model/camera_keys.h"
@@ -28,15 +30,8 @@ namespace {
 const std::string kData = std::string(KETRA_TEST_DATA) + "/import/";
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/ketra_import_XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
+  TempFolder folder{"ketra_import_"};
+  fs::path path{folder.path};
 };
 
 std::string ReadText(const fs::path& path) {
@@ -54,21 +49,14 @@ struct RunResult {
   std::string output;  // standard output and error
 };
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // Runs the installed tool as a shell user would.
 RunResult RunImport(const std::vector<std::string>& args, const fs::path& logFolder) {
-  std::string command = Quote(std::string(KETRA_BIN_DIR) + "/ketra3d-import");
+  std::string command = Quote(ToolPath("ketra3d-import"));
   for (const auto& arg : args) command += " " + Quote(arg);
   fs::path log = logFolder / "tool_output.txt";
   command += " > " + Quote(log.string()) + " 2>&1";
-  int status = std::system(command.c_str());
   RunResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exitCode = RunShell(command);
   result.output = ReadText(log);
   return result;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "emd_test_files.h"
 #include "model/emd_markers.h"
 
@@ -35,18 +37,16 @@ std::string Slurp(const std::string& path) {
 class ModelTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_model_tool_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempFolder("ketra_model_tool_");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveFolder(dir_); }
 
   ToolRun Tool(const std::string& args) {
     ToolRun run;
-    const std::string command = std::string(KETRA_BIN_DIR) + "/ketra3d-model " + args + " >'" + dir_ +
-                                "/out' 2>'" + dir_ + "/err'";
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // Standard output and error apart: the messages go to stderr only.
+    run.status = RunShell(Quote(ToolPath("ketra3d-model")) + " " + args + " >" + Quote(dir_ + "/out") + " 2>" +
+                          Quote(dir_ + "/err"));
     run.out = Slurp(dir_ + "/out");
     run.err = Slurp(dir_ + "/err");
     return run;
@@ -170,17 +170,7 @@ TEST_F(ModelTool, UnreadableFilesGiveOneLineAndAnError) {
 }
 
 TEST_F(ModelTool, ObjectTooBigForSixteenBitIndicesIsReported) {
-  EmdFile f;
-  EmdObject o;
-  o.name = "big";
-  EmdVertex v;
-  v.normals.resize(65536);
-  o.vertices.push_back(v);
-  EmdFaceGroup g;
-  for (int i = 0; i < 65538; ++i) g.normalIndices.push_back(i < 65536 ? i : 0);
-  g.vertexIndices.assign(g.normalIndices.size(), 0);
-  o.faceGroups.push_back(g);
-  f.objects.push_back(o);
+  const EmdFile f = emd_test::TooBigForSixteenBitIndices();
   const ToolRun run = Tool("info '" + Write("big.emd", emd_test::Encode(f, 0x0306)) + "'");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("gpu_vertices: 65536\n"), std::string::npos) << run.out;

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "render/effect_format.h"
 
 namespace {
@@ -56,27 +58,19 @@ std::string Replace(std::string text, const std::string& from, const std::string
 class FxcTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra_fxc_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempFolder("ketra_fxc_");
+    ASSERT_FALSE(dir_.empty());
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void TearDown() override { RemoveFolder(dir_); }
 
   // Writes SOURCE, runs the tool on it, returns the exit code and the messages.
   int Run(const std::string& source, std::string& messages) {
     std::ofstream(dir_ + "/effect.fx", std::ios::binary) << source;
-    std::string command =
-        std::string(KETRA_BIN_DIR) + "/ketra3d-fxc " + dir_ + "/effect.fx " + dir_ + "/effect.fxo 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    messages.clear();
-    char buffer[512];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) messages.append(buffer, got);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    CommandResult run = RunTool("ketra3d-fxc", dir_ + "/effect.fx " + dir_ + "/effect.fxo");
+    messages = run.output;
+    return run.status;
   }
   std::string Output() {
     std::ifstream in(dir_ + "/effect.fxo", std::ios::binary);
@@ -125,17 +119,11 @@ TEST_F(FxcTool, RefusesBrokenEffectsWithTheLineAndKeepsTheOldOutput) {
 }
 
 TEST_F(FxcTool, ExplainsItsUsageAndMissingFiles) {
-  std::string messages;
-  FILE* pipe = popen((std::string(KETRA_BIN_DIR) + "/ketra3d-fxc 2>&1").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[256] = {};
-  size_t got = fread(buffer, 1, sizeof buffer - 1, pipe);
-  int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_NE(std::string(buffer, got).find("usage: ketra3d-fxc SOURCE.fx OUTPUT.fxo"), std::string::npos);
+  CommandResult usage = RunTool("ketra3d-fxc", "");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.output.find("usage: ketra3d-fxc SOURCE.fx OUTPUT.fxo"), std::string::npos);
 
-  std::string command = std::string(KETRA_BIN_DIR) + "/ketra3d-fxc " + dir_ + "/none.fx " + dir_ + "/none.fxo 2>&1";
-  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(RunTool("ketra3d-fxc", dir_ + "/none.fx " + dir_ + "/none.fxo").status, 1);
   struct stat info;
   EXPECT_NE(stat((dir_ + "/none.fxo").c_str(), &info), 0);
 }

@@ -12,31 +12,18 @@
 #include <sstream>
 #include <string>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "model/anim_graph.h"
 #include "model/emd_data.h"
 
 namespace {
 
-const std::string kTool = std::string(KETRA_BIN_DIR) + "/ketra3d-scene";
 const std::string kScenes = std::string(KETRA_TEST_DATA) + "/scenes";
 
-struct Result {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using Result = CommandResult;  // output: stdout and stderr
 
-Result RunTool(const std::string& arguments) {
-  std::string command = kTool + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result result{-1, ""};
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+Result RunTool(const std::string& arguments) { return ::RunTool("ketra3d-scene", arguments); }
 
 std::string ReadFile(const std::string& path) {
   std::stringstream text;
@@ -47,11 +34,10 @@ std::string ReadFile(const std::string& path) {
 class SceneTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ketra-scene-tool-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("ketra-scene-tool-");
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override { RemoveFolder(folder_); }
   std::string folder_;
 };
 

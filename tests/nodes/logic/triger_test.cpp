@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "nodes/all_types.h"
-#include "probe_types.h"
+#include "../../scene/probe_types.h"
 #include "nodes/logic/dual_triger.h"
 #include "scene/scene.h"
 #include "nodes/logic/triger.h"

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"
@@ -57,15 +58,7 @@ class CameraFade : public ::testing::Test {
     d.EndScene();
   }
 
-  static uint32_t Pixel(int x, int y) {
-    GpuDevice* d = TheRenderDevice().Device();
-    GpuSurface* back = nullptr;
-    d->GetBackBuffer(&back);
-    std::vector<uint32_t> pixels;
-    d->ReadSurface(back, pixels);
-    back->Release();
-    return pixels[size_t(y) * size_t(w_) + size_t(x)];
-  }
+  static uint32_t Pixel(int x, int y) { return BackBufferPixel(*TheRenderDevice().Device(), uint32_t(x), uint32_t(y)); }
 
   static int Channel(uint32_t argb, int shift) { return int(argb >> shift & 0xFF); }
 

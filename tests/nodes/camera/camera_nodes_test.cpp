@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folder.h"
 #include "camera_test_helpers.h"
 #include "model/camera_keys.h"
 #include "nodes/all_types.h"
@@ -262,8 +263,9 @@ TEST_F(CameraNodes, AnimatedCameraWithoutKeysLeavesTheViewAlone) {
 }
 
 TEST_F(CameraNodes, AnimatedCameraReadsItsKeyFileFromTheDisk) {
-  char folder[] = "/tmp/camera_keys_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  TempFolder temp("camera_keys_");
+  ASSERT_FALSE(temp.path.empty());
+  const char* folder = temp.path.c_str();
   std::string path = std::string(folder) + "/fly.ecm";
   std::vector<uint8_t> bytes = WriteCameraKeys(SampleKeys());
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "camera_test_helpers.h"
+#include "../camera/camera_test_helpers.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/track.h"
 #include "base/quaternion.h"

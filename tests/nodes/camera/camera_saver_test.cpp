@@ -18,17 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "../../support/pixels.h"
+#include "../../support/temp_folder.h"
+#include "../../support/tool_runner.h"
 #include "platform/image_io.h"
 
 namespace {
 
 constexpr int kStepMs = 50;      // 20 frames per second of scene time
 constexpr int kShotFrames = 20;  // every camera's shot lasts one second
-
-struct Picture {
-  std::vector<uint32_t> pixels;
-  int width = 0, height = 0;
-};
 
 // Mean difference per colour channel, 0 to 255.
 double MeanDifference(const Picture& a, const std::vector<double>& b) {
@@ -102,21 +100,17 @@ std::string SceneXml(bool still, bool east, bool high) {
   return text + "\n  </SceneObjects>\n</Scene>\n";
 }
 
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Shell(const std::string& command) { return RunShell(command); }
 
 class SaverShots : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/ketra_shots_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("ketra_shots_");
+    ASSERT_FALSE(folder_.empty());
   }
   static void TearDownTestSuite() {
     // KETRA3D_KEEP_SHOTS=1 keeps the pictures for a look.
-    if (std::getenv("KETRA3D_KEEP_SHOTS") == nullptr) Shell("rm -rf '" + folder_ + "'");
+    if (std::getenv("KETRA3D_KEEP_SHOTS") == nullptr) RemoveFolder(folder_);
     else std::printf("pictures in %s\n", folder_.c_str());
   }
 

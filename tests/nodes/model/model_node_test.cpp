@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
+#include "../../support/tool_runner.h"
 #include "model/anim_controller.h"
 #include "model/emd_cache.h"
 #include "model/emd_data.h"
@@ -250,19 +252,7 @@ void Record(const Model&, const ModelDraw& draw, void* context) {
 }
 
 // The viewport's pixels (0xRRGGBB), top row first.
-std::vector<uint32_t> ReadView() {
-  GpuDevice& d = *TheRenderDevice().Device();
-  GpuSurface* back = nullptr;
-  d.GetBackBuffer(&back);
-  std::vector<uint32_t> all;
-  d.ReadSurface(back, all);
-  size_t stride = back->Width();
-  back->Release();
-  std::vector<uint32_t> view;
-  for (uint32_t y = 0; y < kH; ++y)
-    for (uint32_t x = 0; x < kW; ++x) view.push_back(all[y * stride + x] & 0xFFFFFF);
-  return view;
-}
+std::vector<uint32_t> ReadView() { return ::ReadView(*TheRenderDevice().Device(), kW, kH); }
 
 // [SECTION] Fixture: one headless device for the program's caches, test
 // files in a folder of their own that is the working folder.
@@ -845,28 +835,9 @@ TEST_F(ModelNode, AttachOnALocatorSitsOnItAndFollows) {
 // of the pixels may differ by more than 12 in a channel (drivers round
 // differently at edges).
 void CompareWithReference(const char* name) {
-  std::vector<uint32_t> pixels = ReadView();
-  const int width = int(kW), height = int(kH);
-  for (uint32_t& p : pixels) p |= 0xFF000000;
-  std::string path = std::string(KETRA_TEST_DATA "/model_node/") + name + ".png";
-  if (std::getenv("KETRA_UPDATE_REFERENCES") != nullptr) {
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(WritePng(path, pixels.data(), width, height));
-  }
-  std::vector<uint32_t> reference;
-  int rw = 0, rh = 0;
-  ASSERT_TRUE(ReadImage(path, reference, rw, rh)) << path;
-  ASSERT_EQ(rw, width);
-  ASSERT_EQ(rh, height);
-  int off = 0;
-  for (size_t i = 0; i < pixels.size(); ++i)
-    for (int shift : {16, 8, 0})
-      if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF)) > 12) {
-        ++off;
-        break;
-      }
-  EXPECT_LE(off, width * height / 100) << name << ": see /tmp/" << name << "_drawn.png";
-  if (off > width * height / 100) WritePng(std::string("/tmp/") + name + "_drawn.png", pixels.data(), width, height);
+  EXPECT_TRUE(MatchesReference(ReadView(), int(kW), int(kH), std::string(KETRA_TEST_DATA "/model_node/") + name + ".png",
+                               std::string("/tmp/") + name + "_drawn.png", 12, 1))
+      << name;
 }
 
 TEST_F(ModelNode, PictureOfALitTexturedModel) {
@@ -902,7 +873,7 @@ TEST_F(ModelNode, UntexturedModelsShowTheirColourLit) {
   Model::ObserveDraws(nullptr, nullptr);
   const std::string import = std::string("'" KETRA_BIN_DIR "/ketra3d-import' '") + KETRA_TEST_DATA +
                              "/import/bare_cube.obj' Data/Meshes > /dev/null 2>&1";
-  ASSERT_EQ(std::system(import.c_str()), 0);
+  ASSERT_EQ(RunShell(import), 0);
   EmdFile noMaterial = StripOfQuads(1, "");
   noMaterial.objects[0].faceGroups[0].material = -1;
   WriteMesh("Data/Meshes/no_material.emd", noMaterial);

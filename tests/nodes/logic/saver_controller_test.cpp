@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "camera_test_helpers.h"
+#include "../camera/camera_test_helpers.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/camera_track.h"
 #include "nodes/camera/static_camera.h"

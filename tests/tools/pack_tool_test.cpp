@@ -7,27 +7,15 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "test_archives.h"
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
+#include "../media/test_archives.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string output;
-};
+using ToolRun = CommandResult;
 
-ToolRun Pack(const std::string& args) {
-  std::string command = std::string(KETRA_BIN_DIR) + "/ketra3d-pack " + args + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  ToolRun run{-1, ""};
-  if (!p) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0) run.output.append(buffer, n);
-  int status = pclose(p);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ToolRun Pack(const std::string& args) { return RunTool("ketra3d-pack", args); }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -37,11 +25,10 @@ bool Exists(const std::string& path) {
 class PackTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/ketra_pack_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = MakeTempFolder("ketra_pack_");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
+  void TearDown() override { RemoveFolder(dir_); }
   std::string Write(const std::string& name, const std::vector<uint8_t>& data) {
     std::string path = dir_ + "/" + name;
     EXPECT_TRUE(WriteFileAtomically(path, data.data(), data.size(), 0755));

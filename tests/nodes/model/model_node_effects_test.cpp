@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
 #include "platform/file_io.h"
 #include "render/effect_cache.h"
 
@@ -93,15 +94,7 @@ class ModelEffects : public ::testing::Test {
     cache_->EndPass(ref);
     cache_->End(ref);
   }
-  uint32_t Pixel(uint32_t x, uint32_t y) {
-    GpuSurface* back = nullptr;
-    device_.Device()->GetBackBuffer(&back);
-    std::vector<uint32_t> pixels;
-    device_.Device()->ReadSurface(back, pixels);
-    uint32_t width = back->Width();
-    back->Release();
-    return pixels[size_t(y) * width + x] & 0xFFFFFF;
-  }
+  uint32_t Pixel(uint32_t x, uint32_t y) { return BackBufferPixel(*device_.Device(), x, y) & 0xFFFFFF; }
   static Float4x4 Translation(float x) { return MatrixTranslation(x, 0, 0); }
 
   static inline WindowHandle window_ = kNoWindow;

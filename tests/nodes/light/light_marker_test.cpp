@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../../support/headless_device.h"
+#include "../../support/pixels.h"
 #include "model/emd_markers.h"
 #include "nodes/all_types.h"
 #include "render/render_services.h"
@@ -57,15 +58,8 @@ class LightMarkers : public ::testing::Test {
     scene_.Render(false);
     d.EndScene();
     TheRenderDevice().Present();
-    GpuSurface* back = nullptr;
-    d.GetBackBuffer(&back);
-    std::vector<uint32_t> all;
-    d.ReadSurface(back, all);
-    size_t stride = back->Width();
-    back->Release();
     int drawn = 0;
-    for (uint32_t y = 0; y < kH; ++y)
-      for (uint32_t x = 0; x < kW; ++x) drawn += (all[y * stride + x] & 0xFFFFFF) != 0;
+    for (uint32_t p : ReadView(d, kW, kH)) drawn += p != 0;
     return drawn;
   }
 

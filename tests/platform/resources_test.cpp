@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/temp_folder.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -14,13 +15,12 @@ namespace {
 class ResourceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/ketra_res_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = MakeTempFolder("ketra_res_");
+    ASSERT_FALSE(dir_.empty());
     exe_ = dir_ + "/saver";
     ASSERT_TRUE(WriteFileAtomically(exe_, "\x7f" "ELF program image", 18, 0755));
   }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir_).c_str()), 0); }
+  void TearDown() override { RemoveFolder(dir_); }
 
   std::vector<uint8_t> Read(const std::string& path) {
     std::vector<uint8_t> data;

@@ -4,6 +4,7 @@
 
 #include "render/render_device.h"
 #include "base/c_random.h"
+#include "base/approach.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -62,11 +63,7 @@ void PointLight::Update(float seconds, int tag) {
   if (!Fickering) return;
   // A flicker time of 0 (or less) jumps straight to each new level.
   float step = Flick_time > 0 ? seconds / Flick_time : 1.0f;
-  if (flicker < flickerTarget) {
-    flicker = flicker + step < flickerTarget ? flicker + step : flickerTarget;
-  } else if (flicker > flickerTarget) {
-    flicker = flicker - step > flickerTarget ? flicker - step : flickerTarget;
-  }
+  flicker = Approach(flicker, flickerTarget, step);
   if (flicker - flickerTarget < 0.01f && flickerTarget - flicker < 0.01f) {
     float next = 1.0f - float(CRand() / kCRandMax) * Flick_delta;
     flickerTarget = next > 0 ? next : 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/approach.h"
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
 #include "render/render_device.h"
@@ -33,18 +34,6 @@ void* gObserverContext = nullptr;
 // Effects that take no vertex programs of version 2 cannot run our model
 // effects' skinning; such devices draw everything with the unlit one.
 bool DeviceRunsModelEffects() { return TheRenderDevice().SupportsVertexShader(2, 0); }
-
-// Moves value toward target by step without passing it.
-float Approach(float value, float target, float step) {
-  if (value < target) return value + step < target ? value + step : target;
-  if (value > target) return value - step > target ? value - step : target;
-  return value;
-}
-
-// |target - current| / time, or 1 for a time of 0 or less.
-float FadeSpeed(float target, float current, float time) {
-  return time > 0 ? std::fabs(target - current) / time : 1.0f;
-}
 
 }  // namespace
 
@@ -369,17 +358,17 @@ void Model::HandleCommand(const char* command, int count, const CommandParams& p
   if (EqualsNoCase(command, "appear") || EqualsNoCase(command, "vanish")) {
     if (count < 1) return;
     targetPower = EqualsNoCase(command, "appear") ? 1.0f : 0.0f;
-    powerSpeed = FadeSpeed(targetPower, power, number(0));
+    powerSpeed = ApproachRate(targetPower, power, number(0));
   } else if (EqualsNoCase(command, "setPower")) {
     if (count < 2) return;
     targetPower = number(0);
-    powerSpeed = FadeSpeed(targetPower, power, number(1));
+    powerSpeed = ApproachRate(targetPower, power, number(1));
   } else if (EqualsNoCase(command, "setColor")) {
     if (count < 4) return;
     float time = number(3);
     for (int i = 0; i < 3; ++i) {
       targetColor[i] = number(i) / 255.0f;
-      colorSpeed[i] = FadeSpeed(targetColor[i], color[i], time);
+      colorSpeed[i] = ApproachRate(targetColor[i], color[i], time);
     }
   } else if (EqualsNoCase(command, "Link")) {
     if (count < 1) return;

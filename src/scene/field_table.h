@@ -3,7 +3,8 @@
 // binding, so also its scene-file values and its editor rollouts) and reads
 // and writes the plain values a type stores in its own XML. A kind that does
 // not match its member's type does not compile.
-// Depends on property_set.h (the kinds and value types) and base/xml_values.
+// Depends on property_set.h (the kinds and value types); the values' XML is
+// base/xml_values (in field_table.cpp).
 //
 // [SECTION] Values by kind   [SECTION] Entries   [SECTION] Tables
 // [SECTION] The PropertySet of a table
@@ -154,8 +155,8 @@ class FieldTable {
 // A table that extends another's: the inherited fields first, then more.
 template <class... Inherited, class... More>
 constexpr FieldTable<Inherited..., More...> ExtendFields(const FieldTable<Inherited...>& base, More... more) {
-  return std::apply([&](const Inherited&... inherited) { return FieldTable<Inherited..., More...>(inherited..., more...); },
-                    base.Entries());
+  auto extend = [&](const Inherited&... inherited) { return FieldTable<Inherited..., More...>(inherited..., more...); };
+  return std::apply(extend, base.Entries());
 }
 
 // [SECTION] The PropertySet of a table

@@ -71,7 +71,9 @@ void PropertySet::SaveValues(XmlWriter& writer, int level) const {
       case kPropertyColour:
         WriteFieldValue(writer, level, entry.name, *static_cast<const ColourValue*>(entry.value));
         break;
-      case kPropertyFile: WriteFieldValue(writer, level, entry.name, *static_cast<const FileValue*>(entry.value)); break;
+      case kPropertyFile:
+        WriteFieldValue(writer, level, entry.name, *static_cast<const FileValue*>(entry.value));
+        break;
     }
   }
 }

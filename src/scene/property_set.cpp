@@ -1,13 +1,10 @@
 // PropertySet: declaration, binding, and the generic XML reading and writing
-// of its values (colours as four floats, files as name and folder texts).
+// of its values by their kinds (the per-kind conventions are the field
+// tables', so entries and tables store a value alike).
 #include "scene/property_set.h"
 
-#include <tinyxml.h>
-
-#include <string>
-
 #include "base/fixed_text.h"
-#include "base/xml_values.h"
+#include "scene/field_table.h"
 
 void PropertySet::DeclareOnce() {
   if (declared_) return;
@@ -47,36 +44,18 @@ bool PropertySet::AllBound() const {
   return true;
 }
 
-namespace {
-
-std::string Suffixed(const char* name, const char* suffix) { return std::string(name) + suffix; }
-
-}  // namespace
-
 void PropertySet::LoadValues(const TiXmlElement& properties) const {
   for (const PropertyEntry& entry : entries_) {
     if (entry.value == nullptr) continue;
     switch (entry.kind) {
-      case kPropertyFlag: ReadFlag(properties, entry.name, *static_cast<bool*>(entry.value)); break;
-      case kPropertyInt: ReadInt(properties, entry.name, *static_cast<int*>(entry.value)); break;
-      case kPropertyFloat: ReadFloat(properties, entry.name, *static_cast<float*>(entry.value)); break;
+      case kPropertyFlag: ReadFieldValue(properties, entry.name, *static_cast<bool*>(entry.value)); break;
+      case kPropertyInt: ReadFieldValue(properties, entry.name, *static_cast<int*>(entry.value)); break;
+      case kPropertyFloat: ReadFieldValue(properties, entry.name, *static_cast<float*>(entry.value)); break;
       case kPropertyText:
-        ReadText(properties, entry.name, static_cast<char*>(entry.value), kPropertyTextSize);
+        ReadFieldValue(properties, entry.name, static_cast<char*>(entry.value), kPropertyTextSize);
         break;
-      case kPropertyColour: {
-        auto& colour = *static_cast<ColourValue*>(entry.value);
-        ReadFloat(properties, Suffixed(entry.name, "_R").c_str(), colour.r);
-        ReadFloat(properties, Suffixed(entry.name, "_G").c_str(), colour.g);
-        ReadFloat(properties, Suffixed(entry.name, "_B").c_str(), colour.b);
-        ReadFloat(properties, Suffixed(entry.name, "_A").c_str(), colour.a);
-        break;
-      }
-      case kPropertyFile: {
-        auto& file = *static_cast<FileValue*>(entry.value);
-        ReadText(properties, Suffixed(entry.name, "_filname").c_str(), file.file);
-        ReadText(properties, Suffixed(entry.name, "_path").c_str(), file.folder);
-        break;
-      }
+      case kPropertyColour: ReadFieldValue(properties, entry.name, *static_cast<ColourValue*>(entry.value)); break;
+      case kPropertyFile: ReadFieldValue(properties, entry.name, *static_cast<FileValue*>(entry.value)); break;
     }
   }
 }
@@ -85,24 +64,16 @@ void PropertySet::SaveValues(XmlWriter& writer, int level) const {
   for (const PropertyEntry& entry : entries_) {
     if (entry.value == nullptr) continue;
     switch (entry.kind) {
-      case kPropertyFlag: writer.WriteFlag(level, entry.name, *static_cast<const bool*>(entry.value)); break;
-      case kPropertyInt: writer.WriteInt(level, entry.name, *static_cast<const int*>(entry.value)); break;
-      case kPropertyFloat: writer.WriteFloat(level, entry.name, *static_cast<const float*>(entry.value)); break;
-      case kPropertyText: writer.WriteText(level, entry.name, static_cast<const char*>(entry.value)); break;
-      case kPropertyColour: {
-        const auto& colour = *static_cast<const ColourValue*>(entry.value);
-        writer.WriteFloat(level, Suffixed(entry.name, "_R").c_str(), colour.r);
-        writer.WriteFloat(level, Suffixed(entry.name, "_G").c_str(), colour.g);
-        writer.WriteFloat(level, Suffixed(entry.name, "_B").c_str(), colour.b);
-        writer.WriteFloat(level, Suffixed(entry.name, "_A").c_str(), colour.a);
+      case kPropertyFlag: WriteFieldValue(writer, level, entry.name, *static_cast<const bool*>(entry.value)); break;
+      case kPropertyInt: WriteFieldValue(writer, level, entry.name, *static_cast<const int*>(entry.value)); break;
+      case kPropertyFloat: WriteFieldValue(writer, level, entry.name, *static_cast<const float*>(entry.value)); break;
+      case kPropertyText: WriteFieldValue(writer, level, entry.name, static_cast<const char*>(entry.value)); break;
+      case kPropertyColour:
+        WriteFieldValue(writer, level, entry.name, *static_cast<const ColourValue*>(entry.value));
         break;
-      }
-      case kPropertyFile: {
-        const auto& file = *static_cast<const FileValue*>(entry.value);
-        writer.WriteText(level, Suffixed(entry.name, "_filname").c_str(), file.file);
-        writer.WriteText(level, Suffixed(entry.name, "_path").c_str(), file.folder);
+      case kPropertyFile:
+        WriteFieldValue(writer, level, entry.name, *static_cast<const FileValue*>(entry.value));
         break;
-      }
     }
   }
 }

@@ -1,7 +1,8 @@
 // PropertySet: a node type's declared list of values (flags, ints, floats,
 // texts, colours, files) read and written generically in scene files and
 // shown as rollouts in the editor. One instance per type, bound to one node
-// at a time. Depends on scene_node.h and the XML value conventions.
+// at a time; node types make theirs from their field table (field_table.h).
+// Depends on scene_node.h and the XML value conventions.
 #pragma once
 
 #include <cstddef>
@@ -79,19 +80,11 @@ class PropertySet {
   bool AllBound() const;
 
  protected:
-  // Binding helpers for BindFields: each binds entry counter when its declared
-  // kind matches the field's and returns counter + 1. A mismatch leaves the
-  // entry unbound, so it is neither read nor written.
-  int BindValue(int counter, bool& field) { return BindEntry(counter, kPropertyFlag, &field); }
-  int BindValue(int counter, int& field) { return BindEntry(counter, kPropertyInt, &field); }
-  int BindValue(int counter, float& field) { return BindEntry(counter, kPropertyFloat, &field); }
-  int BindValue(int counter, char (&field)[kPropertyTextSize]) { return BindEntry(counter, kPropertyText, field); }
-  int BindValue(int counter, ColourValue& field) { return BindEntry(counter, kPropertyColour, &field); }
-  int BindValue(int counter, FileValue& field) { return BindEntry(counter, kPropertyFile, &field); }
-
- private:
+  // Points entry counter at field when its declared kind is kind, and leaves
+  // it unbound (neither read nor written) otherwise; returns counter + 1.
   int BindEntry(int counter, int kind, void* field);
 
+ private:
   SceneNode* owner_ = nullptr;
   std::vector<PropertyEntry> entries_;
   bool declared_ = false;

@@ -5,6 +5,7 @@
 
 #include "base/xml_values.h"
 #include "nodes/all_types.h"
+#include "scene/field_table.h"
 
 std::vector<std::string>& ProbeLog() {
   static std::vector<std::string> log;
@@ -21,41 +22,20 @@ void LogCommand(const char* node, const char* command, int count, const CommandP
       std::to_string(count));
 }
 
-class ProbeBaseProperties : public PropertySet {
- public:
-  void Declare() override {
-    AddProperty(kPropertyFlag, "Enable", "Main");
-    AddProperty(kPropertyFloat, "power", "Main");
-  }
-  int BindFields(int counter) override {
-    auto* node = dynamic_cast<ProbeNode*>(Owner());
-    counter = BindValue(counter, node->enable);
-    return BindValue(counter, node->power);
-  }
+// The base declaration, and the Probe's own that extends it: the inherited
+// entries come first.
+constexpr FieldTable kProbeBaseFields{
+    Field{kPropertyFlag, "Enable", "Main", &ProbeNode::enable},
+    Field{kPropertyFloat, "power", "Main", &ProbeNode::power},
 };
+constexpr auto kProbeFields = ExtendFields(kProbeBaseFields,
+                                           Field{kPropertyColour, "color", "Look", &ProbeNode::color},
+                                           Field{kPropertyFile, "Texture", "Look", &ProbeNode::texture},
+                                           Field{kPropertyInt, "count", "Look", &ProbeNode::count},
+                                           Field{kPropertyText, "label", "Look", &ProbeNode::label});
 
-// Extends the base declaration: the inherited entries come first.
-class ProbeProperties : public ProbeBaseProperties {
- public:
-  void Declare() override {
-    ProbeBaseProperties::Declare();
-    AddProperty(kPropertyColour, "color", "Look");
-    AddProperty(kPropertyFile, "Texture", "Look");
-    AddProperty(kPropertyInt, "count", "Look");
-    AddProperty(kPropertyText, "label", "Look");
-  }
-  int BindFields(int counter) override {
-    counter = ProbeBaseProperties::BindFields(counter);
-    auto* node = dynamic_cast<ProbeNode*>(Owner());
-    counter = BindValue(counter, node->color);
-    counter = BindValue(counter, node->texture);
-    counter = BindValue(counter, node->count);
-    return BindValue(counter, node->label);
-  }
-};
-
-ProbeProperties& Properties() {
-  static ProbeProperties properties;
+PropertySet& Properties() {
+  static FieldPropertySet<ProbeNode, kProbeFields> properties;
   return properties;
 }
 

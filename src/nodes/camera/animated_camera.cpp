@@ -11,12 +11,19 @@
 #include "render/render_device.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/field_table.h"
 #include "scene/type_registry.h"
 
 namespace {
 
-AnimatedCameraProperties& Properties() {
-  static AnimatedCameraProperties properties;
+constexpr FieldTable kAnimatedCameraFields{
+    Field{kPropertyFile, "CMD_File", "Camera", &AnimatedCamera::cmdFile},
+    Field{kPropertyText, "Str_Triger", "Trigers", &AnimatedCamera::startTriger},
+    Field{kPropertyText, "End_Triger", "Trigers", &AnimatedCamera::endTriger},
+};
+
+PropertySet& Properties() {
+  static FieldPropertySet<AnimatedCamera, kAnimatedCameraFields> properties;
   return properties;
 }
 
@@ -39,20 +46,6 @@ const NodeTypeInfo& AnimatedCamera::Type() {
                                      .hasRotation = false},
                                      &Properties());
   return type;
-}
-
-void AnimatedCameraProperties::Declare() {
-  AddProperty(kPropertyFile, "CMD_File", "Camera");
-  AddProperty(kPropertyText, "Str_Triger", "Trigers");
-  AddProperty(kPropertyText, "End_Triger", "Trigers");
-}
-
-int AnimatedCameraProperties::BindFields(int counter) {
-  auto* node = dynamic_cast<AnimatedCamera*>(Owner());
-  if (node == nullptr) return counter + Count();
-  counter = BindValue(counter, node->cmdFile);
-  counter = BindValue(counter, node->startTriger);
-  return BindValue(counter, node->endTriger);
 }
 
 void AnimatedCamera::Init() {

@@ -57,9 +57,3 @@ class AnimatedCamera : public SceneNode, public ShotCamera {
   bool lookThrough = false;  // the editor looks through the camera
   CameraMarker marker;
 };
-
-class AnimatedCameraProperties : public PropertySet {
- public:
-  void Declare() override;
-  int BindFields(int counter) override;
-};

@@ -1,8 +1,19 @@
 // The "CameraTrack" node type: its descriptor, registrations and XML.
 #include "nodes/camera/camera_track.h"
 
+#include "scene/field_table.h"
 #include "scene/type_registry.h"
-#include "base/xml_values.h"
+
+namespace {
+
+// Written before the path.
+constexpr FieldTable kCameraTrackFields{
+    Field{kPropertyFloat, "FOV", &CameraTrack::fov},
+    Field{kPropertyText, "cStartTriger", &CameraTrack::startTriger},
+    Field{kPropertyText, "cEndTriger", &CameraTrack::endTriger},
+};
+
+}  // namespace
 
 const NodeTypeInfo& CameraTrack::Type() {
   static const NodeType<CameraTrack> type({.typeName = "CameraTrack",
@@ -30,16 +41,12 @@ void CameraTrack::Release() {
 }
 
 void CameraTrack::SaveProperties(XmlWriter& writer) {
-  writer.WriteFloat(5, "FOV", fov);
-  writer.WriteText(5, "cStartTriger", startTriger);
-  writer.WriteText(5, "cEndTriger", endTriger);
+  kCameraTrackFields.Save(writer, 5, *this);
   PathNode::SaveProperties(writer);
 }
 
 void CameraTrack::LoadProperties(const TiXmlElement& properties) {
-  ReadFloat(properties, "FOV", fov);
-  ReadText(properties, "cStartTriger", startTriger);
-  ReadText(properties, "cEndTriger", endTriger);
+  kCameraTrackFields.Load(properties, *this);
   PathNode::LoadProperties(properties);
 }
 

@@ -4,12 +4,23 @@
 #include "nodes/camera/camera_path.h"
 #include "base/c_random.h"
 #include "scene/scene.h"
+#include "scene/field_table.h"
 #include "scene/type_registry.h"
 
 namespace {
 
-StaticCameraProperties& Properties() {
-  static StaticCameraProperties properties;
+constexpr FieldTable kStaticCameraFields{
+    Field{kPropertyFloat, "time", "Camera", &StaticCamera::time},
+    Field{kPropertyFloat, "FOV", "Camera", &StaticCamera::fov},
+    Field{kPropertyFlag, "Animate", "Animation", &StaticCamera::animate},
+    Field{kPropertyFloat, "AnimSpeed", "Animation", &StaticCamera::animSpeed},
+    Field{kPropertyFloat, "AnimRange", "Animation", &StaticCamera::animRange},
+    Field{kPropertyText, "Str_Triger", "Trigers", &StaticCamera::startTriger},
+    Field{kPropertyText, "End_Triger", "Trigers", &StaticCamera::endTriger},
+};
+
+PropertySet& Properties() {
+  static FieldPropertySet<StaticCamera, kStaticCameraFields> properties;
   return properties;
 }
 
@@ -31,28 +42,6 @@ const NodeTypeInfo& StaticCamera::Type() {
                                      .hasRotation = true},
                                      &Properties());
   return type;
-}
-
-void StaticCameraProperties::Declare() {
-  AddProperty(kPropertyFloat, "time", "Camera");
-  AddProperty(kPropertyFloat, "FOV", "Camera");
-  AddProperty(kPropertyFlag, "Animate", "Animation");
-  AddProperty(kPropertyFloat, "AnimSpeed", "Animation");
-  AddProperty(kPropertyFloat, "AnimRange", "Animation");
-  AddProperty(kPropertyText, "Str_Triger", "Trigers");
-  AddProperty(kPropertyText, "End_Triger", "Trigers");
-}
-
-int StaticCameraProperties::BindFields(int counter) {
-  auto* node = dynamic_cast<StaticCamera*>(Owner());
-  if (node == nullptr) return counter + Count();
-  counter = BindValue(counter, node->time);
-  counter = BindValue(counter, node->fov);
-  counter = BindValue(counter, node->animate);
-  counter = BindValue(counter, node->animSpeed);
-  counter = BindValue(counter, node->animRange);
-  counter = BindValue(counter, node->startTriger);
-  return BindValue(counter, node->endTriger);
 }
 
 void StaticCamera::Init() {

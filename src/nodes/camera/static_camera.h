@@ -49,9 +49,3 @@ class StaticCamera : public SceneNode, public ShotCamera {
   bool lookThrough = false;  // the editor looks through the camera
   CameraMarker marker;
 };
-
-class StaticCameraProperties : public PropertySet {
- public:
-  void Declare() override;
-  int BindFields(int counter) override;
-};

@@ -3,12 +3,17 @@
 #include "nodes/light/ambient_light.h"
 
 #include "render/render_device.h"
+#include "scene/field_table.h"
 #include "scene/type_registry.h"
 
 namespace {
 
-AmbientLightProperties& Properties() {
-  static AmbientLightProperties properties;
+constexpr FieldTable kAmbientLightFields{
+    Field{kPropertyColour, "color", "Light", &AmbientLight::color},
+};
+
+PropertySet& Properties() {
+  static FieldPropertySet<AmbientLight, kAmbientLightFields> properties;
   return properties;
 }
 
@@ -28,14 +33,6 @@ const NodeTypeInfo& AmbientLight::Type() {
                                      .hasRotation = false},
                                     &Properties());
   return type;
-}
-
-void AmbientLightProperties::Declare() { AddProperty(kPropertyColour, "color", "Light"); }
-
-int AmbientLightProperties::BindFields(int counter) {
-  auto* node = dynamic_cast<AmbientLight*>(Owner());
-  if (node == nullptr) return counter + Count();
-  return BindValue(counter, node->color);
 }
 
 void AmbientLight::Init() {

@@ -20,9 +20,3 @@ class AmbientLight : public SceneNode {
  private:
   LightMarker marker_;
 };
-
-class AmbientLightProperties : public PropertySet {
- public:
-  void Declare() override;
-  int BindFields(int counter) override;
-};

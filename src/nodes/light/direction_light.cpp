@@ -3,12 +3,18 @@
 #include "nodes/light/direction_light.h"
 
 #include "render/render_device.h"
+#include "scene/field_table.h"
 #include "scene/type_registry.h"
 
 namespace {
 
-DirectionLightProperties& Properties() {
-  static DirectionLightProperties properties;
+constexpr FieldTable kDirectionLightFields{
+    Field{kPropertyColour, "color", "Light", &DirectionLight::color},
+    Field{kPropertyFloat, "power", "Light", &DirectionLight::power},
+};
+
+PropertySet& Properties() {
+  static FieldPropertySet<DirectionLight, kDirectionLightFields> properties;
   return properties;
 }
 
@@ -28,18 +34,6 @@ const NodeTypeInfo& DirectionLight::Type() {
                                      .hasRotation = true},
                                     &Properties());
   return type;
-}
-
-void DirectionLightProperties::Declare() {
-  AddProperty(kPropertyColour, "color", "Light");
-  AddProperty(kPropertyFloat, "power", "Light");
-}
-
-int DirectionLightProperties::BindFields(int counter) {
-  auto* node = dynamic_cast<DirectionLight*>(Owner());
-  if (node == nullptr) return counter + Count();
-  counter = BindValue(counter, node->color);
-  return BindValue(counter, node->power);
 }
 
 void DirectionLight::Init() {

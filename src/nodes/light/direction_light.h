@@ -25,9 +25,3 @@ class DirectionLight : public SceneNode {
  private:
   LightMarker marker_;
 };
-
-class DirectionLightProperties : public PropertySet {
- public:
-  void Declare() override;
-  int BindFields(int counter) override;
-};

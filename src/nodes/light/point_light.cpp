@@ -4,12 +4,23 @@
 
 #include "render/render_device.h"
 #include "base/c_random.h"
+#include "base/approach.h"
+#include "scene/field_table.h"
 #include "scene/type_registry.h"
 
 namespace {
 
-PointLightProperties& Properties() {
-  static PointLightProperties properties;
+constexpr FieldTable kPointLightFields{
+    Field{kPropertyColour, "color", "Light", &PointLight::color},
+    Field{kPropertyFloat, "radius", "Light", &PointLight::radius},
+    Field{kPropertyFloat, "power", "Light", &PointLight::power},
+    Field{kPropertyFlag, "Fickering", "Flicker", &PointLight::Fickering},
+    Field{kPropertyFloat, "Flick_time", "Flicker", &PointLight::Flick_time},
+    Field{kPropertyFloat, "Flick_delta", "Flicker", &PointLight::Flick_delta},
+};
+
+PropertySet& Properties() {
+  static FieldPropertySet<PointLight, kPointLightFields> properties;
   return properties;
 }
 
@@ -31,26 +42,6 @@ const NodeTypeInfo& PointLight::Type() {
   return type;
 }
 
-void PointLightProperties::Declare() {
-  AddProperty(kPropertyColour, "color", "Light");
-  AddProperty(kPropertyFloat, "radius", "Light");
-  AddProperty(kPropertyFloat, "power", "Light");
-  AddProperty(kPropertyFlag, "Fickering", "Flicker");
-  AddProperty(kPropertyFloat, "Flick_time", "Flicker");
-  AddProperty(kPropertyFloat, "Flick_delta", "Flicker");
-}
-
-int PointLightProperties::BindFields(int counter) {
-  auto* node = dynamic_cast<PointLight*>(Owner());
-  if (node == nullptr) return counter + Count();
-  counter = BindValue(counter, node->color);
-  counter = BindValue(counter, node->radius);
-  counter = BindValue(counter, node->power);
-  counter = BindValue(counter, node->Fickering);
-  counter = BindValue(counter, node->Flick_time);
-  return BindValue(counter, node->Flick_delta);
-}
-
 void PointLight::Init() {
   RegisterRender(-10);
   AddToIndex("PointLight");
@@ -62,11 +53,7 @@ void PointLight::Update(float seconds, int tag) {
   if (!Fickering) return;
   // A flicker time of 0 (or less) jumps straight to each new level.
   float step = Flick_time > 0 ? seconds / Flick_time : 1.0f;
-  if (flicker < flickerTarget) {
-    flicker = flicker + step < flickerTarget ? flicker + step : flickerTarget;
-  } else if (flicker > flickerTarget) {
-    flicker = flicker - step > flickerTarget ? flicker - step : flickerTarget;
-  }
+  flicker = Approach(flicker, flickerTarget, step);
   if (flicker - flickerTarget < 0.01f && flickerTarget - flicker < 0.01f) {
     float next = 1.0f - float(CRand() / kCRandMax) * Flick_delta;
     flickerTarget = next > 0 ? next : 0;

@@ -34,9 +34,3 @@ class PointLight : public SceneNode {
  private:
   LightMarker marker_;
 };
-
-class PointLightProperties : public PropertySet {
- public:
-  void Declare() override;
-  int BindFields(int counter) override;
-};

@@ -6,19 +6,35 @@
 #include <tinyxml.h>
 
 #include "base/fixed_text.h"
+#include "scene/field_table.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 #include "base/xml_values.h"
 
 namespace {
 
-DualTrigerProperties& Properties() {
-  static DualTrigerProperties properties;
+constexpr FieldTable kDualTrigerFields{
+    Field{kPropertyText, "cmd1_name", "Command 1", &DualTriger::cmd1Name},
+    ElementField{kPropertyText, "cmd1_p1", "Command 1", &DualTriger::cmd1Params, 0},
+    ElementField{kPropertyText, "cmd1_p2", "Command 1", &DualTriger::cmd1Params, 1},
+    ElementField{kPropertyText, "cmd1_p3", "Command 1", &DualTriger::cmd1Params, 2},
+    ElementField{kPropertyText, "cmd1_p4", "Command 1", &DualTriger::cmd1Params, 3},
+    ElementField{kPropertyText, "cmd1_p5", "Command 1", &DualTriger::cmd1Params, 4},
+    Field{kPropertyText, "cmd2_name", "Command 2", &DualTriger::cmd2Name},
+    ElementField{kPropertyText, "cmd2_p1", "Command 2", &DualTriger::cmd2Params, 0},
+    ElementField{kPropertyText, "cmd2_p2", "Command 2", &DualTriger::cmd2Params, 1},
+    ElementField{kPropertyText, "cmd2_p3", "Command 2", &DualTriger::cmd2Params, 2},
+    ElementField{kPropertyText, "cmd2_p4", "Command 2", &DualTriger::cmd2Params, 3},
+    ElementField{kPropertyText, "cmd2_p5", "Command 2", &DualTriger::cmd2Params, 4},
+    Field{kPropertyFloat, "delay1", "Delay", &DualTriger::delay1},
+    Field{kPropertyFloat, "delay2", "Delay", &DualTriger::delay2},
+    Field{kPropertyFlag, "CycleWork", "Work", &DualTriger::cycleWork},
+};
+
+PropertySet& Properties() {
+  static FieldPropertySet<DualTriger, kDualTrigerFields> properties;
   return properties;
 }
-
-const char* const kCmd1ParamNames[kCommandParamCount] = {"cmd1_p1", "cmd1_p2", "cmd1_p3", "cmd1_p4", "cmd1_p5"};
-const char* const kCmd2ParamNames[kCommandParamCount] = {"cmd2_p1", "cmd2_p2", "cmd2_p3", "cmd2_p4", "cmd2_p5"};
 
 }  // namespace
 
@@ -36,30 +52,6 @@ const NodeTypeInfo& DualTriger::Type() {
                                           .hasRotation = false},
                                          &Properties());
   return type;
-}
-
-// [SECTION] PropertySet
-
-void DualTrigerProperties::Declare() {
-  AddProperty(kPropertyText, "cmd1_name", "Command 1");
-  for (const char* name : kCmd1ParamNames) AddProperty(kPropertyText, name, "Command 1");
-  AddProperty(kPropertyText, "cmd2_name", "Command 2");
-  for (const char* name : kCmd2ParamNames) AddProperty(kPropertyText, name, "Command 2");
-  AddProperty(kPropertyFloat, "delay1", "Delay");
-  AddProperty(kPropertyFloat, "delay2", "Delay");
-  AddProperty(kPropertyFlag, "CycleWork", "Work");
-}
-
-int DualTrigerProperties::BindFields(int counter) {
-  auto* node = dynamic_cast<DualTriger*>(Owner());
-  if (node == nullptr) return counter + Count();
-  counter = BindValue(counter, node->cmd1Name);
-  for (auto& param : node->cmd1Params) counter = BindValue(counter, param);
-  counter = BindValue(counter, node->cmd2Name);
-  for (auto& param : node->cmd2Params) counter = BindValue(counter, param);
-  counter = BindValue(counter, node->delay1);
-  counter = BindValue(counter, node->delay2);
-  return BindValue(counter, node->cycleWork);
 }
 
 // [SECTION] Play

@@ -47,9 +47,3 @@ class DualTriger : public SceneNode {
   int phase = 0;  // 0: the first command is due, 1: the second
   bool sendBoth = true;
 };
-
-class DualTrigerProperties : public PropertySet {
- public:
-  void Declare() override;
-  int BindFields(int counter) override;
-};

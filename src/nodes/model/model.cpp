@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/approach.h"
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
 #include "render/render_device.h"
 #include "render/render_services.h"
 #include "base/fixed_text.h"
+#include "scene/field_table.h"
 #include "scene/render_queue.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -33,18 +35,6 @@ void* gObserverContext = nullptr;
 // Effects that take no vertex programs of version 2 cannot run our model
 // effects' skinning; such devices draw everything with the unlit one.
 bool DeviceRunsModelEffects() { return TheRenderDevice().SupportsVertexShader(2, 0); }
-
-// Moves value toward target by step without passing it.
-float Approach(float value, float target, float step) {
-  if (value < target) return value + step < target ? value + step : target;
-  if (value > target) return value - step > target ? value - step : target;
-  return value;
-}
-
-// |target - current| / time, or 1 for a time of 0 or less.
-float FadeSpeed(float target, float current, float time) {
-  return time > 0 ? std::fabs(target - current) / time : 1.0f;
-}
 
 }  // namespace
 
@@ -221,17 +211,26 @@ void Model::CompleteSubMaterials() {
 
 // [SECTION] XML
 
+namespace {
+
+// The plain values, written after the rotation and before the sub-materials.
+constexpr FieldTable kModelFields{
+    Field{kPropertyText, "FileName", &Model::fileName},
+    Field{kPropertyText, "Path", &Model::path},
+    Field{kPropertyText, "AnimGraphName", &Model::animGraphName},
+    Field{kPropertyText, "AnimGraphPath", &Model::animGraphPath},
+    Field{kPropertyFlag, "UseSubMaterial", &Model::UseSubMaterial},
+};
+
+}  // namespace
+
 void Model::SaveProperties(XmlWriter& writer) {
   static const char* const kRotationNames[3][3] = {
       {"m11", "m12", "m13"}, {"m21", "m22", "m23"}, {"m31", "m32", "m33"}};
   constexpr int kLevel = 5;  // inside the node's "Properties"
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) writer.WriteFloat(kLevel, kRotationNames[r][c], rotation.m[r][c]);
-  writer.WriteText(kLevel, "FileName", fileName);
-  writer.WriteText(kLevel, "Path", path);
-  writer.WriteText(kLevel, "AnimGraphName", animGraphName);
-  writer.WriteText(kLevel, "AnimGraphPath", animGraphPath);
-  writer.WriteFlag(kLevel, "UseSubMaterial", UseSubMaterial);
+  kModelFields.Save(writer, kLevel, *this);
   for (const ModelSubMaterial& sub : subMaterials) {
     writer.WriteLine(kLevel, "<material>\n");
     writer.WriteInt(kLevel + 1, "drawLevel", sub.drawLevel);
@@ -248,17 +247,10 @@ void Model::LoadProperties(const TiXmlElement& properties) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) ReadFloat(properties, kRotationNames[r][c], rotation.m[r][c]);
 
-  char name[128] = {};
-  char folder[128] = {};
-  ReadText(properties, "FileName", name);
-  ReadText(properties, "Path", folder);
-  SetModelFile(name, folder);
-
-  char graph[128] = {};
-  char graphFolder[128] = {};
-  ReadText(properties, "AnimGraphName", graph);
-  ReadText(properties, "AnimGraphPath", graphFolder);
-  SetAnimGraph(graph, graphFolder);
+  // Missing elements keep the type's defaults: no model, no graph, the folder "Data/Meshes/".
+  kModelFields.Load(properties, *this);
+  SetModelFile(fileName, path);
+  SetAnimGraph(animGraphName, animGraphPath);
 
   // Older files keep one material's values directly in the properties; they
   // count only when all three are there.
@@ -274,7 +266,6 @@ void Model::LoadProperties(const TiXmlElement& properties) {
     legacyAlphaRef = alphaRef;
     legacyDrawLevel = drawLevel;
   }
-  ReadFlag(properties, "UseSubMaterial", UseSubMaterial);
 
   ClearSubMaterials();
   for (const TiXmlElement* e = properties.FirstChildElement("material"); e != nullptr;
@@ -369,17 +360,17 @@ void Model::HandleCommand(const char* command, int count, const CommandParams& p
   if (EqualsNoCase(command, "appear") || EqualsNoCase(command, "vanish")) {
     if (count < 1) return;
     targetPower = EqualsNoCase(command, "appear") ? 1.0f : 0.0f;
-    powerSpeed = FadeSpeed(targetPower, power, number(0));
+    powerSpeed = ApproachRate(targetPower, power, number(0));
   } else if (EqualsNoCase(command, "setPower")) {
     if (count < 2) return;
     targetPower = number(0);
-    powerSpeed = FadeSpeed(targetPower, power, number(1));
+    powerSpeed = ApproachRate(targetPower, power, number(1));
   } else if (EqualsNoCase(command, "setColor")) {
     if (count < 4) return;
     float time = number(3);
     for (int i = 0; i < 3; ++i) {
       targetColor[i] = number(i) / 255.0f;
-      colorSpeed[i] = FadeSpeed(targetColor[i], color[i], time);
+      colorSpeed[i] = ApproachRate(targetColor[i], color[i], time);
     }
   } else if (EqualsNoCase(command, "Link")) {
     if (count < 1) return;

@@ -52,9 +52,9 @@ struct SceneLoadReport {
 
 class Scene {
  public:
-  // The registry by which the scene creates nodes while loading (the
-  // program's, ProgramTypes(), or a test's own types). The newest Scene
-  // becomes the current one, which nodes register with.
+  // The registry by which the scene creates nodes (the program's,
+  // ProgramTypes(), or a test's own types). Several scenes may live at once:
+  // each node registers with the scene it was created for.
   explicit Scene(const TypeRegistry& registry);
   ~Scene();
   Scene(const Scene&) = delete;
@@ -88,6 +88,9 @@ class Scene {
   void RenderNodeNow(SceneNode* node, bool withModifiers);
 
   // [SECTION] Nodes and commands
+  // A new node of this scene by exact type name (Init run, so registered
+  // here), not yet in a list; null for an unknown type.
+  SceneNode* CreateNode(const char* typeName);
   // Appends a node to the list its type's ClassName names.
   void AddNode(SceneNode* node);
   void AddObject(SceneNode* node);
@@ -106,6 +109,10 @@ class Scene {
   // Delivers a command: to the node named target, or else to every node
   // whose folder path is target (letter case ignored either way).
   void SendCommand(const char* target, const char* command, const CommandParams& params);
+  // Activates the node named name (letter case ignored), by name only:
+  // start, end and key trigger names never reach a folder. Nothing happens
+  // for a null or empty name or a name no node bears.
+  void ActivateNodeByName(const char* name);
 
   RenderQueue& Queue() { return queue_; }
   NodeIndex& Index() { return index_; }
@@ -151,11 +158,3 @@ class Scene {
   Viewpoint view_;
   bool playing_ = false;
 };
-
-// The scene that nodes register with (the newest one alive), or null.
-Scene* CurrentScene();
-
-// Activates the current scene's node named name (letter case ignored), by
-// name only: start, end and key trigger names never reach a folder. Nothing
-// happens for an empty name or a name no node bears.
-void ActivateNodeByName(const char* name);

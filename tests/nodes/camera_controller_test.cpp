@@ -28,13 +28,13 @@ class Controller : public ::testing::Test {
   Controller() {
     std::srand(12345);
     scene.Initialise();
-    controller = static_cast<SaverController*>(scene.Registry().CreateNode("SaverController"));
+    controller = static_cast<SaverController*>(scene.CreateNode("SaverController"));
     scene.AddNode(controller);
   }
 
   StaticCamera* AddCamera(const char* name, float x, float time, const char* startTriger = "",
                           const char* endTriger = "") {
-    auto* camera = static_cast<StaticCamera*>(scene.Registry().CreateNode("StaticCamera"));
+    auto* camera = static_cast<StaticCamera*>(scene.CreateNode("StaticCamera"));
     camera->SetName(name);
     camera->SetPosition(x, 0, 0);
     camera->time = time;
@@ -46,7 +46,7 @@ class Controller : public ::testing::Test {
 
   // A trigger that never fires by itself within a test: activation is what we watch.
   Triger* AddWatch(const char* name) {
-    auto* t = static_cast<Triger*>(scene.Registry().CreateNode("Triger"));
+    auto* t = static_cast<Triger*>(scene.CreateNode("Triger"));
     t->SetName(name);
     t->timeToSend = 1000;
     t->activeOnStartUp = false;
@@ -141,7 +141,7 @@ TEST_F(Controller, FadeGoesFromOneToZeroInTwoSeconds) {
 }
 
 TEST_F(Controller, CameraTrackShotWritesTheViewAndEndsWithItsTrigger) {
-  auto* track = static_cast<CameraTrack*>(scene.Registry().CreateNode("CameraTrack"));
+  auto* track = static_cast<CameraTrack*>(scene.CreateNode("CameraTrack"));
   track->SetName("flight");
   MakePath(track->path, {{0, 1, 0}, {10, 1, -10}});
   track->fov = 90;

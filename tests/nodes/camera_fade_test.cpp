@@ -77,11 +77,11 @@ TEST_F(CameraFade, LastFrameOfTheShotFadesOutOverTwoSeconds) {
   std::srand(3);
   Scene scene{ProgramTypes()};
   scene.Initialise();
-  auto* controller = static_cast<SaverController*>(scene.Registry().CreateNode("SaverController"));
+  auto* controller = static_cast<SaverController*>(scene.CreateNode("SaverController"));
   scene.AddNode(controller);
   ASSERT_GE(controller->fadeTexture.index, 0) << "the fade target exists once a device does";
   for (const char* name : {"a", "b"}) {
-    auto* camera = static_cast<StaticCamera*>(scene.Registry().CreateNode("StaticCamera"));
+    auto* camera = static_cast<StaticCamera*>(scene.CreateNode("StaticCamera"));
     camera->SetName(name);
     camera->time = name[0] == 'a' ? 3.0f : 10.0f;  // "a" outlasts any fade into it
     scene.AddNode(camera);

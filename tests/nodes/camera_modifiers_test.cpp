@@ -27,7 +27,7 @@ class Modifiers : public ::testing::Test {
   Modifiers() { scene.Initialise(); }
 
   SceneNode* AddNode(const char* type, const char* name) {
-    SceneNode* node = scene.Registry().CreateNode(type);
+    SceneNode* node = scene.CreateNode(type);
     node->SetName(name);
     scene.AddNode(node);
     return node;

@@ -29,7 +29,7 @@ class CameraNodes : public ::testing::Test {
   CameraNodes() { scene.Initialise(); }
   template <class T>
   T* Create(const char* type, const char* name) {
-    auto* node = dynamic_cast<T*>(scene.Registry().CreateNode(type));
+    auto* node = dynamic_cast<T*>(scene.CreateNode(type));
     node->SetName(name);
     scene.AddNode(node);
     return node;

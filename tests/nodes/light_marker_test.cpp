@@ -78,7 +78,7 @@ TEST_F(LightMarkers, EachTypeShowsItsMarkerOnlyOutsidePlay) {
   for (const char* type : {"AmbientLight", "DirectionLight", "PointLight"}) {
     SCOPED_TRACE(type);
     scene_.Clear();
-    SceneNode* light = scene_.Registry().CreateNode(type);
+    SceneNode* light = scene_.CreateNode(type);
     scene_.AddNode(light);
     scene_.showAllHelpers = true;
     EXPECT_GT(DrawnPixels(), 20);

@@ -157,7 +157,7 @@ TEST_F(Lights, DirectionFollowsTheRotation) {
   const Case cases[] = {{0, 0, 0, 0, 0, -1}, {90, 0, 0, 0, 1, 0}, {0, 90, 0, -1, 0, 0}, {0, 180, 0, 0, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ax << " " << c.ay << " " << c.az);
-    auto* light = static_cast<DirectionLight*>(scene.Registry().CreateNode("DirectionLight"));
+    auto* light = static_cast<DirectionLight*>(scene.CreateNode("DirectionLight"));
     light->Rotate(c.ax, c.ay, c.az);
     Float3 d = light->Direction();
     EXPECT_NEAR(d.x, c.dx, 1e-5);

@@ -327,7 +327,7 @@ class ModelNode : public ::testing::Test {
   }
 
   Model* NewModel(const char* file, const char* technique = "Single", bool useSubMaterial = false) {
-    auto* model = static_cast<Model*>(scene_.Registry().CreateNode("Model"));
+    auto* model = static_cast<Model*>(scene_.CreateNode("Model"));
     model->SetName("m");
     model->scale[0] = 2;
     model->UseSubMaterial = useSubMaterial;
@@ -740,7 +740,7 @@ TEST_F(ModelNode, OlderFilesGiveTheirSingleMaterialToNewEntries) {
 }
 
 TEST_F(ModelNode, MissingFileKeepsThePlaceholderAndItsName) {
-  auto* model = static_cast<Model*>(scene_.Registry().CreateNode("Model"));
+  auto* model = static_cast<Model*>(scene_.CreateNode("Model"));
   scene_.AddNode(model);
   EmdRef placeholder = model->Mesh();
   EXPECT_STREQ(placeholder.name, "Sphere.EMD");
@@ -771,7 +771,7 @@ TEST_F(ModelNode, ClonesOwnTheirMaterials) {
 // [SECTION] Animation
 
 TEST_F(ModelNode, AnimationEventsBecomeSceneCommandsWhilePlaying) {
-  SceneNode* target = scene_.Registry().CreateNode("Model");
+  SceneNode* target = scene_.CreateNode("Model");
   target->SetName("Target");
   scene_.AddNode(target);
   Model* model = NewModel("arm.emd");
@@ -822,7 +822,7 @@ TEST_F(ModelNode, LocatorsFollowTheNodePlacement) {
 // follows it when the model moves.
 TEST_F(ModelNode, AttachOnALocatorSitsOnItAndFollows) {
   Model* model = NewModel("arm.emd");
-  auto* lamp = scene_.Registry().CreateNode("PointLight");
+  auto* lamp = scene_.CreateNode("PointLight");
   lamp->SetName("lamp");
   scene_.AddNode(lamp);
   auto* attach = static_cast<AttachGfx*>(scene_.Registry().CreateGfx("Attach"));

@@ -37,7 +37,7 @@ inline std::string GeneratedSceneText(int nodeCount) {
   }
   for (int i = 0; i < nodeCount; ++i) {
     const Kind& kind = kKinds[size_t(i) % std::size(kKinds)];
-    SceneNode* node = CreateNode(kind.type);
+    SceneNode* node = scene.CreateNode(kind.type);
     char text[64];
     std::snprintf(text, sizeof(text), "%s_%d", kind.type, i);
     node->SetName(text);
@@ -72,6 +72,6 @@ inline std::string GeneratedSceneText(int nodeCount) {
     }
     scene.AddNode(node);
   }
-  scene.AddNode(CreateNode("SaverController"));
+  scene.AddNode(scene.CreateNode("SaverController"));
   return scene.SaveSceneToText();
 }

@@ -13,7 +13,7 @@
 namespace {
 
 ProbeNode* NewProbe(Scene& scene, const char* name, const char* folder = "") {
-  auto* node = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  auto* node = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   node->SetName(name);
   node->SetTreePath(folder);
   scene.AddNode(node);
@@ -161,7 +161,7 @@ class CommandDelivery : public ::testing::Test {
     NewProbe(scene, "Stones", "Other");  // a node named like a folder
     NewProbe(scene, "Twin", "");
     NewProbe(scene, "twin", "");
-    auto* controller = static_cast<ProbeController*>(scene.Registry().CreateNode("ProbeController"));
+    auto* controller = static_cast<ProbeController*>(scene.CreateNode("ProbeController"));
     controller->SetName("Boss");
     controller->SetTreePath("Lights");
     scene.AddNode(controller);

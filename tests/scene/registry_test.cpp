@@ -146,7 +146,7 @@ TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(registry.FindNodeType(c.name) != nullptr, c.found);
-    SceneNode* node = registry.CreateNode(c.name);
+    SceneNode* node = registry.CreateNode(scene, c.name);
     EXPECT_EQ(node != nullptr, c.found);
     if (node != nullptr) {
       EXPECT_STREQ(node->GetTypeInfo().TypeName(), c.name);
@@ -163,7 +163,7 @@ TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
 
 TEST(TypeRegistry, CreateRunsInit) {
   Scene scene{ProgramTypes()};
-  SceneNode* model = CreateNode("Model");
+  SceneNode* model = scene.CreateNode("Model");
   ASSERT_NE(model, nullptr);
   // Init put the model into its NodeIndex list and its render layers.
   const std::vector<SceneNode*>* models = scene.Index().Find("Model");
@@ -171,7 +171,7 @@ TEST(TypeRegistry, CreateRunsInit) {
   EXPECT_EQ(models->size(), 1u);
   EXPECT_EQ(scene.Queue().FindLayer(0)->entries.size(), 1u);
   EXPECT_EQ(scene.Queue().FindLayer(-24)->entries.size(), 1u);
-  SceneNode* triger = CreateNode("Triger");
+  SceneNode* triger = scene.CreateNode("Triger");
   EXPECT_TRUE(triger->activeOnStartUp);
   EXPECT_FALSE(triger->IsActive());
   ReleaseAndDeleteNode(model);
@@ -224,7 +224,7 @@ TEST(TypeRegistry, CapacityLimits) {
 
 TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
   Scene scene(ProbeRegistry());
-  auto* source = static_cast<ProbeNode*>(ProbeRegistry().CreateNode("Probe"));
+  auto* source = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   source->SetName("Rock");
   source->SetPosition(1, 2, 3);
   source->power = 0.25f;
@@ -255,7 +255,7 @@ TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
 
 TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
   Scene scene{ProgramTypes()};
-  auto* source = static_cast<Triger*>(CreateNode("Triger"));
+  auto* source = static_cast<Triger*>(scene.CreateNode("Triger"));
   source->timeToSend = 3;
   source->commands.resize(2);
   std::strcpy(source->commands[1].target, "Door");
@@ -272,7 +272,7 @@ TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
 
 TEST(TypeRegistry, SaverControllerIsNotCloned) {
   Scene scene{ProgramTypes()};
-  SceneNode* controller = CreateNode("SaverController");
+  SceneNode* controller = scene.CreateNode("SaverController");
   EXPECT_EQ(controller->GetTypeInfo().Clone(*controller), nullptr);
   EXPECT_TRUE(controller->GetTypeInfo().IsController());
   ReleaseAndDeleteNode(controller);

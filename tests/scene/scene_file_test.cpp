@@ -137,7 +137,7 @@ void BuildLayoutScene(Scene& scene) {
   std::strcpy(timers.path, "Logic/Timers");
   scene.folders = {lights, timers};
 
-  auto* rock = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  auto* rock = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   rock->SetName("Rock \"1\"");
   rock->SetTreePath("Lights");
   rock->showOnStartUp = false;
@@ -157,7 +157,7 @@ void BuildLayoutScene(Scene& scene) {
   rock->modifiers.push_back(gfx);
   scene.AddNode(rock);
 
-  auto* t1 = static_cast<Triger*>(scene.Registry().CreateNode("Triger"));
+  auto* t1 = static_cast<Triger*>(scene.CreateNode("Triger"));
   t1->SetName("T1");
   t1->SetTreePath("Logic/Timers");
   t1->timeToSend = 2;
@@ -169,7 +169,7 @@ void BuildLayoutScene(Scene& scene) {
   t1->commands.push_back(hide);
   scene.AddNode(t1);
 
-  SceneNode* director = scene.Registry().CreateNode("SaverController");
+  SceneNode* director = scene.CreateNode("SaverController");
   director->SetName("Director");
   scene.AddNode(director);
 }
@@ -350,7 +350,7 @@ TEST(SceneFile, PropertySetDeclarationOrderAndInheritance) {
   EXPECT_STREQ(set->Entry(5).group, "Look");
 
   Scene scene(ProbeRegistry());
-  ProbeNode* node = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  ProbeNode* node = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   set->Bind(node);
   set->BindAll();
   EXPECT_TRUE(set->AllBound());
@@ -367,7 +367,7 @@ TEST(SceneFile, PropertySetDeclarationOrderAndInheritance) {
 TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
   Scene scene{ProgramTypes()};
   scene.Initialise();
-  auto* dual = static_cast<DualTriger*>(CreateNode("DualTriger"));
+  auto* dual = static_cast<DualTriger*>(scene.CreateNode("DualTriger"));
   dual->SetName("d");
   std::strcpy(dual->cmd1Name, "appear");
   std::strcpy(dual->cmd1Params[0], "2.5");

@@ -32,14 +32,14 @@ class Timing : public ::testing::Test {
   Timing() : scene(ProbeRegistry()) {
     scene.Initialise();
     for (const char* name : {"A", "B", "C", "Lamp"}) {
-      SceneNode* node = scene.Registry().CreateNode("Probe");
+      SceneNode* node = scene.CreateNode("Probe");
       node->SetName(name);
       scene.AddNode(node);
     }
   }
 
   Triger* NewTriger(const char* name, float delay) {
-    auto* t = static_cast<Triger*>(scene.Registry().CreateNode("Triger"));
+    auto* t = static_cast<Triger*>(scene.CreateNode("Triger"));
     t->SetName(name);
     t->timeToSend = delay;
     scene.AddNode(t);
@@ -55,7 +55,7 @@ class Timing : public ::testing::Test {
   }
 
   DualTriger* NewDual(bool sendBoth, bool cycleWork, std::vector<const char*> targets) {
-    auto* d = static_cast<DualTriger*>(scene.Registry().CreateNode("DualTriger"));
+    auto* d = static_cast<DualTriger*>(scene.CreateNode("DualTriger"));
     d->SetName("dual");
     std::strcpy(d->cmd1Name, "appear");
     std::strcpy(d->cmd1Params[0], "1");

@@ -119,7 +119,7 @@ void AnimatedCamera::Update(float seconds, int tag) {
     if (playTimeMs > float(keys.durationMs)) playTimeMs = 0;
     Sample();
     if (lookThrough) {
-      if (Scene* scene = CurrentScene()) ComputeView(scene->View());
+      if (Scene* scene = GetScene()) ComputeView(scene->View());
       TheRenderDevice().SetPerspective(currentFov, 0.05f, 300.0f);
     }
   }

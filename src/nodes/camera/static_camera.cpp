@@ -79,7 +79,7 @@ void StaticCamera::Update(float seconds, int tag) {
     }
   }
   if (lookThrough) {
-    if (Scene* scene = CurrentScene()) ComputeView(scene->View());
+    if (Scene* scene = GetScene()) ComputeView(scene->View());
   }
   if (ScenePlaying()) {
     remaining -= seconds;

@@ -8,7 +8,7 @@
 void LightMarker::Load(const char* fileName) { mesh_ = TheEmdCache().Load(fileName, kEditorMeshFolder, true); }
 
 void LightMarker::Draw(const SceneNode& node) {
-  Scene* scene = CurrentScene();
+  Scene* scene = node.GetScene();
   if (scene == nullptr || scene->IsPlaying() || (!node.selected && !scene->showAllHelpers)) return;
   EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
   if (mesh == nullptr || !mesh->Loaded()) return;

@@ -56,7 +56,7 @@ void SaverController::OnPlayStart() {
   // Room for every shot now, so that building playlists while playing
   // never allocates.
   size_t shots = 0;
-  if (Scene* scene = CurrentScene()) {
+  if (Scene* scene = GetScene()) {
     for (const char* list : {"CameraTrack", "StaticCamera"})
       if (const std::vector<SceneNode*>* nodes = scene->Index().Find(list)) shots += nodes->size();
   }
@@ -82,7 +82,7 @@ void SaverController::BuildPlaylist() {
   SceneNode* previousFirst = playlist.empty() ? nullptr : playlist[0].node;
   playlist.clear();
   index = -1;
-  Scene* scene = CurrentScene();
+  Scene* scene = GetScene();
   if (scene == nullptr) return;
   if (const std::vector<SceneNode*>* tracks = scene->Index().Find("CameraTrack"))
     for (SceneNode* node : *tracks) playlist.push_back({0, node});
@@ -128,7 +128,7 @@ void SaverController::StartShot() {
     fov = track->fov;
     startTriger = track->startTriger;
   }
-  ActivateNodeByName(startTriger);
+  if (Scene* scene = GetScene()) scene->ActivateNodeByName(startTriger);
   ApplyProjection(fov);
 }
 
@@ -145,7 +145,7 @@ void SaverController::Update(float seconds, int tag) {
   fadeAlpha -= seconds / kFadeSeconds;
   if (fadeAlpha < 0) fadeAlpha = 0;
 
-  Scene* scene = CurrentScene();
+  Scene* scene = GetScene();
   const Shot& shot = playlist[size_t(index)];
   const char* endTriger = nullptr;
   if (shot.kind == 1) {
@@ -173,7 +173,7 @@ void SaverController::Update(float seconds, int tag) {
     }
     endTriger = track->endTriger;
   }
-  ActivateNodeByName(endTriger);
+  scene->ActivateNodeByName(endTriger);
   index += 1;
   if (size_t(index) >= playlist.size()) BuildPlaylist();
   StartShot();

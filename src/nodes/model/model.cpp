@@ -172,17 +172,17 @@ void Model::SetAnimGraph(const char* name, const char* folder) {
 }
 
 void Model::OnAnimEvent(void* target, const AnimEventParams& params) {
-  (void)target;
-  // Graph events become scene commands while the scene plays: target p1,
-  // command p2, parameters p3..p7.
-  if (!ScenePlaying()) return;
+  // Graph events become commands of the model's scene while it plays: target
+  // p1, command p2, parameters p3..p7.
+  const Model& model = *static_cast<const Model*>(target);
+  if (!model.ScenePlaying()) return;
   CommandParams command;
   for (int i = 0; i < kCommandParamCount; ++i) CopyText(command.p[i], params.p[i + 2]);
   char targetName[kCommandTargetSize] = {};
   char commandName[kCommandNameSize] = {};
   CopyText(targetName, params.p[0]);
   CopyText(commandName, params.p[1]);
-  SendSceneCommand(targetName, commandName, command);
+  model.SendSceneCommand(targetName, commandName, command);
 }
 
 // [SECTION] Sub-materials
@@ -435,7 +435,7 @@ void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& su
 
   // The camera of the frame.
   Viewpoint view;
-  if (Scene* scene = CurrentScene()) view = scene->View();
+  if (Scene* scene = GetScene()) view = scene->View();
   const float viewPosition[4] = {view.xc, view.yc, view.zc, 1};
   const float pitch = view.betta * kDegreesToRadians, yaw = view.alpha * kDegreesToRadians;
   const float viewDir[4] = {-std::cos(pitch) * std::cos(yaw), -std::sin(pitch), -std::cos(pitch) * std::sin(yaw), 1};

@@ -12,7 +12,7 @@
 #include "base/fixed_text.h"
 
 EmdCache& TheEmdCache() {
-  static EmdCache cache;
+  static EmdCache cache(TheRenderServices());
   return cache;
 }
 
@@ -38,7 +38,7 @@ EmdRef EmdCache::Load(const char* name, const char* folder, bool quiet) {
   }
   if (ref.index >= 0 && entries_[size_t(ref.index)]->loaded) return ref;
   if (ref.index < 0) {
-    auto entry = std::make_unique<EmdCacheEntry>();
+    auto entry = std::make_unique<EmdCacheEntry>(render_);
     CopyText(entry->name, name);
     CopyText(entry->folder, folder);
     entries_.push_back(std::move(entry));

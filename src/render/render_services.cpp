@@ -1,16 +1,12 @@
 #include "render/render_services.h"
 
-TextureCache& TheTextureCache() {
-  static TextureCache cache(TheRenderDevice());
-  return cache;
+#include "log/log.h"
+
+RenderServices& TheRenderServices() {
+  static RenderServices services(TheRenderDevice(), &TheLog());
+  return services;
 }
 
-EffectCache& TheEffectCache() {
-  static EffectCache cache(TheRenderDevice());
-  return cache;
-}
-
-GeometryBuffers& TheGeometryBuffers() {
-  static GeometryBuffers buffers(TheRenderDevice());
-  return buffers;
-}
+TextureCache& TheTextureCache() { return TheRenderServices().textures; }
+EffectCache& TheEffectCache() { return TheRenderServices().effects; }
+GeometryBuffers& TheGeometryBuffers() { return TheRenderServices().geometry; }

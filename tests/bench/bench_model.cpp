@@ -123,7 +123,7 @@ void BM_EmdMeshLoad(benchmark::State& state) {
     return;
   }
   const std::vector<uint8_t>& bytes = Grid();
-  EmdMesh mesh;
+  EmdMesh mesh(TheRenderServices());
   for (auto _ : state) {
     if (!mesh.Load("Data/Meshes/grid.EMD", bytes.data(), bytes.size())) state.SkipWithError("load failed");
   }

@@ -89,7 +89,7 @@ void LoadGraph(AnimController& controller) {
   CopyText(b.path, "\\Anims\\");
   CopyText(b.name, "wave.esa");
   graph.sequences = {a, b};
-  controller.LoadGraph(graph, &clips.store);
+  controller.LoadGraph(graph, clips.store);
 }
 
 // Arg 0: steady playback; 1: always blending (a new link as each blend ends).
@@ -176,7 +176,7 @@ void BM_UpdateSkinWithPalette(benchmark::State& state) {
   }
   EffectRef effect = TheEffectCache().Find("palette");
   std::vector<uint8_t> bytes = ChainModel();
-  EmdMesh mesh;
+  EmdMesh mesh(TheRenderServices());
   AnimController controller;
   LoadGraph(controller);
   if (!mesh.Load("chain.emd", bytes.data(), bytes.size()) || mesh.GetBoneCount() != kBones || effect.index < 0) {

@@ -189,7 +189,7 @@ class AnimSkinningTest : public ::testing::Test {
   static inline EffectRef effect_;
   std::vector<uint8_t> pack_, model_;
   AnimSequenceStore store_;
-  EmdMesh mesh_;
+  EmdMesh mesh_{TheRenderServices()};
 };
 
 AnimGraph TwoPoseGraph() {
@@ -203,7 +203,7 @@ AnimGraph TwoPoseGraph() {
 
 TEST_F(AnimSkinningTest, BoneTurnAndBlendMoveTheDrawnModel) {
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), &store_));
+  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), store_));
   ASSERT_EQ(controller.BoneCount(), 2);
   mesh_.SetAnimationController(&controller);
 
@@ -231,7 +231,7 @@ TEST_F(AnimSkinningTest, BoneTurnAndBlendMoveTheDrawnModel) {
 
 TEST_F(AnimSkinningTest, VertexClipMovesTheObjectItNames) {
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), &store_));
+  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), store_));
   controller.SetNode(2, 0.f);
   mesh_.SetAnimationController(&controller);
 

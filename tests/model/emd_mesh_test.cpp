@@ -206,6 +206,9 @@ class EmdMeshTest : public ::testing::Test {
     TheEffectCache().SetMatrixArray(effect_, "Bones", palette[0].Data(), 4);
   }
 
+  // The device and caches the meshes draw with.
+  static RenderServices& Render() { return TheRenderServices(); }
+
   static inline WindowHandle window_ = kNoWindow;
   static inline EffectRef effect_;
   std::string dir_;
@@ -216,7 +219,7 @@ class EmdMeshTest : public ::testing::Test {
 
 TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   const std::vector<uint8_t> bytes = emd_test::Encode(emd_test::Sample(), 0x0300);
-  EmdMesh fromMemory;
+  EmdMesh fromMemory(Render());
   ASSERT_TRUE(fromMemory.Load("models/cube.EMD", bytes.data(), bytes.size())) << fromMemory.LastError();
   EXPECT_EQ(fromMemory.GetObjectCount(), 1);
   EXPECT_EQ(fromMemory.Object(0).gpuVertexCount, 24);
@@ -227,7 +230,7 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   EXPECT_EQ(fromMemory.GetMaterialCount(), 2);
 
   WriteFile("models/cube.EMD", emd_test::Encode(emd_test::Sample(), 0x0306));
-  EmdMesh fromDisk;
+  EmdMesh fromDisk(Render());
   ASSERT_TRUE(fromDisk.Load("models/cube.EMD")) << fromDisk.LastError();
   EXPECT_EQ(fromDisk.GetLocatorCount(), 1);
   const float* box = fromDisk.GetBox();
@@ -243,7 +246,7 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   EXPECT_EQ(TheGeometryBuffers().IndexSlotCount(), indexSlots);
   EXPECT_NE(TheGeometryBuffers().VertexBuffer(fromDisk.Object(0).vertexBuffer), nullptr);
 
-  EmdMesh missing;
+  EmdMesh missing(Render());
   EXPECT_FALSE(missing.Load("models/none.EMD"));
   EXPECT_FALSE(missing.Loaded());
   std::vector<uint8_t> v0304 = bytes;
@@ -265,7 +268,7 @@ TEST_F(EmdMeshTest, ObjectTooBigForSixteenBitIndicesIsRefused) {
   o.faceGroups.push_back(g);
   f.objects.push_back(o);
   const int slotsBefore = TheGeometryBuffers().VertexSlotCount();
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   const std::vector<uint8_t> bytes = Bytes(f);
   EXPECT_FALSE(mesh.Load("big.EMD", bytes.data(), bytes.size()));
   EXPECT_NE(mesh.LastError().find("65535"), std::string::npos) << mesh.LastError();
@@ -279,7 +282,7 @@ TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
   EmdFile f = TwoSquares();
   f.materials.push_back({0, 1, {"nowhere.bmp", "green.bmp"}});
   WriteFile("models/squares.EMD", Bytes(f));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD")) << mesh.LastError();
   TextureCache& cache = TheTextureCache();
   const TextureRef& red = mesh.Material(0).textures[0];
@@ -314,7 +317,7 @@ TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
   f.materials[1] = {0, 1, {"rg.bmp"}};
   for (EmdVertex& v : f.objects[0].vertices) v.channels[0][0] = {1.25f, 0.5f};
   WriteFile("models/wrap.EMD", Bytes(f));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/wrap.EMD"));
   RenderDevice& d = TheRenderDevice();
   d.SetSamplerState(0, kSampMinFilter, kFilterPoint);
@@ -340,7 +343,7 @@ TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
 
 TEST_F(EmdMeshTest, RenderDrawsOnlyTheChosenMaterial) {
   const std::vector<uint8_t> bytes = Bytes(TwoSquares());
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD", bytes.data(), bytes.size()));
   SetBones(kIdentity4x4);
   struct Case {
@@ -367,7 +370,7 @@ TEST_F(EmdMeshTest, SkeletonWithoutControllerDrawsInBindPoseWithIdentityPalette)
   f.bones[1].position = {1.5f, 0, 0};
   for (EmdVertex& v : f.objects[0].vertices) v.influences = {{1, 1.f}};
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   SetBones(MatrixTranslation(1.5f, 0, 0));
   mesh.Render(effect_, "RenderEMD", false, 0);
@@ -419,11 +422,11 @@ TEST_F(EmdMeshTest, VertexAnimatedObjectsAreRewrittenFromTheController) {
   CopyText(file.path, "\\Data\\Anims\\");
   CopyText(file.name, "slide.efa");
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(MakeStarterGraph({file}), &store));
+  ASSERT_TRUE(controller.LoadGraph(MakeStarterGraph({file}), store));
   controller.SetNode(controller.StartNode(), 0.f);
 
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   mesh.SetAnimationController(&controller);
   SetBones(kIdentity4x4);
@@ -447,7 +450,7 @@ TEST_F(EmdMeshTest, ControllerPoseOutsideTheViewIsNotDrawn) {
   EmdFile f = TwoSquares();
   f.bones.resize(1);
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   AnimController controller;
   controller.SetBoneCount(1);
@@ -479,7 +482,7 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
   EmdFile f;
   f.objects.push_back(emd_test::Cube(1.f, false));
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("cube.EMD", bytes.data(), bytes.size()));
   TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
   const Float4x4 before = MatrixTranslation(7, 8, 9);
@@ -507,7 +510,7 @@ TEST_F(EmdMeshTest, FacesWoundClockwiseFromOutsideAreTheFrontFaces) {
   // The convention the marker generator and the test models follow: the
   // default culling (counter-clockwise) keeps them, culling clockwise drops them.
   const std::vector<uint8_t> bytes = Bytes(TwoSquares());
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("squares.EMD", bytes.data(), bytes.size()));
   for (uint32_t cull : {kCullCcw, kCullCw}) {
     SCOPED_TRACE(cull);
@@ -523,7 +526,7 @@ TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent
   WriteFile("models/red.bmp", SolidBmp(0xFF0000));
   WriteFile("models/green.bmp", SolidBmp(0x00FF00));
   WriteFile("models/squares.EMD", Bytes(TwoSquares()));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD"));
   TheRenderDevice().SetRenderState(kRsCullMode, kCullNone);
   TheRenderDevice().SetTextureStageState(0, kTssColorOp, kTopModulate);
@@ -551,7 +554,7 @@ TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
   EmdFile f = TwoSquares();
   f.materials[1].textures[0] = "half.tga";
   WriteFile("models/glass.EMD", Bytes(f));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/glass.EMD"));
   ASSERT_TRUE(mesh.Object(0).faceGroups[1].transparent);
   RenderDevice& d = TheRenderDevice();
@@ -583,7 +586,7 @@ TEST_F(EmdMeshTest, MarkerMeshesLoadAndDraw) {
     EmdFile f;
     ASSERT_TRUE(MakeEmdMarker(name, f));
     const std::vector<uint8_t> bytes = Bytes(f);
-    EmdMesh mesh;
+    EmdMesh mesh(Render());
     ASSERT_TRUE(mesh.Load(name, bytes.data(), bytes.size())) << mesh.LastError();
     const float* box = mesh.GetBox();
     EXPECT_LE(box[0] - box[3], 2.01f);
@@ -618,7 +621,7 @@ TEST_F(EmdMeshTest, TransformCentresScalesRotatesAndMoves) {
   for (EmdVertex& v : cube.vertices) v.position.x += 3.f, v.position.y = v.position.y * 2.f;  // x 2..4, y -2..2
   f.objects.push_back(cube);
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   mesh.SetHeight(8.f);  // y extent 4: scale 2
   EXPECT_FLOAT_EQ(mesh.GetScale().x, 2.f);
@@ -659,7 +662,7 @@ TEST_F(EmdMeshTest, LocatorsAreFoundIgnoringCaseAndPlacedLikeTheModel) {
   free.rotation = {0, 0, 0.7071068f, 0.7071068f};
   f.locators.push_back(free);
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   EXPECT_EQ(mesh.FindLocator("hand"), 0);
   EXPECT_EQ(mesh.FindLocator("TOP"), 1);
@@ -691,7 +694,7 @@ TEST_F(EmdMeshTest, LocatorsAreFoundIgnoringCaseAndPlacedLikeTheModel) {
 
 TEST_F(EmdMeshTest, ControllerGetsBindMatricesAndLocatorsFollowTheirBone) {
   const std::vector<uint8_t> bytes = Bytes(emd_test::Sample());
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   AnimController controller;
   controller.SetBoneCount(3);  // one more than the mesh: left alone
@@ -715,7 +718,7 @@ TEST_F(EmdMeshTest, ControllerGetsBindMatricesAndLocatorsFollowTheirBone) {
 // [SECTION] Cache
 
 TEST_F(EmdMeshTest, CacheSharesByNameAndFolderAndRetriesFailures) {
-  EmdCache cache;
+  EmdCache cache(Render());
   mkdir("a", 0755);
   mkdir("b", 0755);
   EmdFile small;
@@ -764,7 +767,7 @@ TEST_F(EmdMeshTest, CacheSharesByNameAndFolderAndRetriesFailures) {
 }
 
 TEST_F(EmdMeshTest, CacheWarnsUnlessQuiet) {
-  EmdCache cache;
+  EmdCache cache(Render());
   testing::internal::CaptureStderr();
   cache.Load("gone.EMD", "Data/Meshes/", true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -791,7 +794,7 @@ TEST_F(EmdMeshTest, CacheReadsFromThePackWhenSwitched) {
   other.objects.resize(3);
   WriteFile("Data/Meshes/robot.EMD", Bytes(other));
 
-  EmdCache cache;
+  EmdCache cache(Render());
   cache.fromPack = true;
   cache.SetPack(PackView{archive.data(), archive.size()});
   const EmdRef ref = cache.Load("robot.EMD", "Data\\Meshes\\", true);

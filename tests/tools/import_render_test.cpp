@@ -106,7 +106,7 @@ TEST_F(ImportRenderTest, FrontFacesFaceTheViewer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " from " + std::to_string(c.eye.x) + "," + std::to_string(c.eye.y) + "," +
                  std::to_string(c.eye.z));
-    EmdMesh mesh;
+    EmdMesh mesh(TheRenderServices());
     ASSERT_TRUE(mesh.Load((*root_ / c.model).c_str())) << mesh.LastError();
     EXPECT_EQ(CentreSeenFrom(mesh, c.eye, c.at, c.farPlane), c.centre);
   }

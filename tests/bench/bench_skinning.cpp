@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"
 #include "model/emd_data.h"

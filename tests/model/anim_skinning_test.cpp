@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "anim_test_files.h"
 #include "media/archive_writer.h"
 #include "model/anim_controller.h"

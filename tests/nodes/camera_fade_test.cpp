@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"

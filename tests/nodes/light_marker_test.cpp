@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "model/emd_markers.h"
 #include "nodes/all_types.h"
 #include "render/render_services.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "platform/file_io.h"
 #include "render/effect_cache.h"
 

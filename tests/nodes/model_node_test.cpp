@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "model/anim_controller.h"
 #include "model/emd_cache.h"
 #include "model/emd_data.h"

@@ -2,7 +2,7 @@
 // regard to case, the pass loop with its render states and the double-sided
 // rule, parameter setters with their conversions and bounds, and a material
 // applied through the cache.
-#include "headless_device.h"
+#include "../support/headless_device.h"
 #include "render/effect_cache.h"
 
 #include <cstdlib>

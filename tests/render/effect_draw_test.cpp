@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_device.h"
+#include "../support/headless_device.h"
 #include "platform/window_system.h"
 #include "render/effect_cache.h"
 

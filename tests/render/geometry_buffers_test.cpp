@@ -1,7 +1,7 @@
 // Geometry buffers: the exact vertices of the quad writers, handles and slot
 // reuse, shared declarations, the effective FVF codes, the quad batch's
 // bounds, and quads drawn headless from a slot (pixels checked).
-#include "headless_device.h"
+#include "../support/headless_device.h"
 #include "render/geometry_buffers.h"
 
 #include <cmath>

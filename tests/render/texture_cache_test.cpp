@@ -2,7 +2,7 @@
 // rule, loading from a pack and from disk, image lists with their timing,
 // missing and damaged files, render targets with sharing, drawn into and
 // read back, and the desktop picture.
-#include "headless_device.h"
+#include "../support/headless_device.h"
 #include "render/texture_cache.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Texture loading: every picture format decoded with its pixels, conversions
 // (S3TC and 16-bit), resizing and mip chains, damaged files refused, and a
 // textured quad drawn headless from each format, a cube map and a DDS save.
-#include "headless_device.h"
+#include "../support/headless_device.h"
 #include "render/texture_loader.h"
 
 #include <cstdlib>

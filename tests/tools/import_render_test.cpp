@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/headless_device.h"
+#include "../support/headless_device.h"
 #include "model/emd_mesh.h"
 #include "render/render_services.h"
 

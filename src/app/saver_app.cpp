@@ -180,7 +180,7 @@ bool SaverApp::SetUpDevice() {
   SetDefaultRenderStates();
   TheLog().Write("Init D3D_Device Complete");
   DrawLoadingScreen();
-  saver_hooks::SwitchLoadersToPack(mainWindow_);
+  saver_hooks::SwitchLoadersToPack(mainWindow_, packView_);
   saver_hooks::InitSound(mainWindow_);
   saver_hooks::InitPostProcessing(device);
   return true;

@@ -363,13 +363,3 @@ void AnimGraphStore::Forget(const AnimController& controller) {
                                 [&](const Entry& e) { return e.controller == &controller; }),
                  entries_.end());
 }
-
-AnimSequenceStore& TheAnimSequenceStore() {
-  static AnimSequenceStore store;
-  return store;
-}
-
-AnimGraphStore& TheAnimGraphStore() {
-  static AnimGraphStore store(TheAnimSequenceStore());
-  return store;
-}

@@ -172,7 +172,3 @@ class AnimSequenceStore {
   PackView pack_;
   bool packSet_ = false;
 };
-
-// The program's stores (one each for the whole run).
-AnimGraphStore& TheAnimGraphStore();
-AnimSequenceStore& TheAnimSequenceStore();

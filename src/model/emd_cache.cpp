@@ -11,11 +11,6 @@
 #include "platform/window_system.h"
 #include "base/fixed_text.h"
 
-EmdCache& TheEmdCache() {
-  static EmdCache cache(TheRenderServices());
-  return cache;
-}
-
 bool EmdCache::Read(const std::string& member, std::vector<uint8_t>& out) const {
   out.clear();
   if (fromPack) return MediaPack::Extract(member.c_str(), packSet_ ? pack_ : GetPackView(), out);

@@ -87,6 +87,3 @@ class EmdCache {
   bool packSet_ = false;
   void* owner_ = nullptr;
 };
-
-// The program's one mesh cache.
-EmdCache& TheEmdCache();

@@ -8,7 +8,7 @@
 #include "scene/property_set.h"
 #include "scene/type_registry.h"
 
-Scene::Scene(const TypeRegistry& registry) : registry_(&registry) {}
+Scene::Scene(const TypeRegistry& registry, SceneServices& services) : registry_(&registry), services_(&services) {}
 
 // Nodes release themselves from their own scene, this one, while it is whole.
 Scene::~Scene() { Clear(); }

@@ -1,8 +1,9 @@
-// The Scene: the single document and runtime of the program. It owns the
-// nodes in two lists (controllers and objects), the editor's folders, the
+// The Scene: the document and runtime of the program. It owns the nodes in
+// two lists (controllers and objects), the editor's folders, the
 // RenderQueue, the NodeIndex and the Viewpoint; it loads and saves scene
 // files and drives play, the per-frame Update and Render walks and commands.
-// Depends on the scene core only; drawing happens inside the nodes' entries.
+// Depends on the scene core only; drawing happens inside the nodes' entries,
+// with the services (scene_services.h) the program hands the scene.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@
 
 class TypeRegistry;
 class TiXmlElement;
+class SceneServices;  // scene/scene_services.h
 
 constexpr int kFolderPathSize = 512;
 constexpr int kMaxPicks = 100;
@@ -53,9 +55,10 @@ struct SceneLoadReport {
 class Scene {
  public:
   // The registry by which the scene creates nodes (the program's,
-  // ProgramTypes(), or a test's own types). Several scenes may live at once:
+  // ProgramTypes(), or a test's own types) and the services its nodes draw
+  // and load with; both outlive the scene. Several scenes may live at once:
   // each node registers with the scene it was created for.
-  explicit Scene(const TypeRegistry& registry);
+  Scene(const TypeRegistry& registry, SceneServices& services);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -119,6 +122,7 @@ class Scene {
   Viewpoint& View() { return view_; }
   const Viewpoint& View() const { return view_; }
   const TypeRegistry& Registry() const { return *registry_; }
+  SceneServices& Services() const { return *services_; }
 
   // [SECTION] Editor state (the editor's operations come with the editor)
   std::vector<SceneFolder> folders;
@@ -151,6 +155,7 @@ class Scene {
   void RememberFileName(const char* path);
 
   const TypeRegistry* registry_;
+  SceneServices* services_;
   std::vector<SceneNode*> controllers_;  // the two node lists, in list order
   std::vector<SceneNode*> objects_;
   RenderQueue queue_;

@@ -114,6 +114,8 @@ void SceneNode::HandleCommand(const char* command, int count, const CommandParam
 
 // [SECTION] Registration helpers
 
+SceneServices& SceneNode::Services() const { return GetScene()->Services(); }
+
 void SceneNode::RegisterRender(int order) { RegisterRenderEntry(&SceneNode::Render, order); }
 
 void SceneNode::RegisterRenderEntry(NodeRenderEntry entry, int order) {

@@ -18,6 +18,7 @@ class NodeTypeInfo;    // scene/type_registry.h
 class GfxTypeInfo;
 class GfxModifier;
 class Scene;           // scene/scene.h
+class SceneServices;   // scene/scene_services.h
 template <class Node>
 class NodeType;        // scene/type_registry.h: sets the node's scene before Init
 
@@ -98,6 +99,9 @@ class SceneNode {
   // The scene the node was created for (its type's Create sets it before
   // Init); null only for a node made outside any scene.
   Scene* GetScene() const { return scene_.scene; }
+  // The device, caches and media source of the node's scene; only for a node
+  // that belongs to a scene.
+  SceneServices& Services() const;
 
   // Nodes of most types may be cloned; a type that must not be sets this false.
   static constexpr bool kCloneable = true;
@@ -190,6 +194,8 @@ class GfxModifier {
 
   // The owner's scene; null before Attach.
   Scene* OwnerScene() const { return owner != nullptr ? owner->GetScene() : nullptr; }
+  // The owner's scene's services; only once attached to a node of a scene.
+  SceneServices& Services() const { return owner->Services(); }
 
  protected:
   // The owner's scene's RenderQueue (call once owner is set).

@@ -12,7 +12,6 @@
 #include "nodes/all_types.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"
-#include "render/render_services.h"
 #include "nodes/logic/saver_controller.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -25,25 +24,23 @@ constexpr float kStep = 1.0f / 64;
 class CameraFade : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("camera fade test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
+    headless_ = new HeadlessServices("camera fade test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
     // The back buffer's size is the device's to choose.
-    GpuViewport viewport = TheRenderDevice().GetViewport();
+    GpuViewport viewport = headless_->device.GetViewport();
     w_ = int(viewport.width), h_ = int(viewport.height);
     ASSERT_GT(w_, 8);
     ASSERT_GT(h_, 8);
   }
   static void TearDownTestSuite() {
-    TheTextureCache().ReleaseAll();
-    TheRenderDevice().RestoreGammaAndRelease();
+    delete headless_;
+    headless_ = nullptr;
     VideoShutdown();
   }
 
   // What a camera's frame looks like: "a" red over green, "b" all blue.
   void DrawFrame(Scene& scene, SaverController& controller) {
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     SceneNode* shot = controller.index >= 0 ? controller.playlist[size_t(controller.index)].node : nullptr;
     d.BeginScene();
     if (shot != nullptr && shot->GetName()[0] == 'a') {
@@ -58,7 +55,7 @@ class CameraFade : public ::testing::Test {
   }
 
   static uint32_t Pixel(int x, int y) {
-    GpuDevice* d = TheRenderDevice().Device();
+    GpuDevice* d = headless_->device.Device();
     GpuSurface* back = nullptr;
     d->GetBackBuffer(&back);
     std::vector<uint32_t> pixels;
@@ -69,13 +66,13 @@ class CameraFade : public ::testing::Test {
 
   static int Channel(uint32_t argb, int shift) { return int(argb >> shift & 0xFF); }
 
-  static inline WindowHandle window_ = kNoWindow;
+  static inline HeadlessServices* headless_ = nullptr;
   static inline int w_ = 0, h_ = 0;
 };
 
 TEST_F(CameraFade, LastFrameOfTheShotFadesOutOverTwoSeconds) {
   std::srand(3);
-  Scene scene{ProgramTypes()};
+  Scene scene{ProgramTypes(), headless_->services};
   scene.Initialise();
   auto* controller = static_cast<SaverController*>(scene.CreateNode("SaverController"));
   scene.AddNode(controller);

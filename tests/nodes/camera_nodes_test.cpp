@@ -20,6 +20,7 @@
 #include "base/quaternion.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -34,7 +35,8 @@ class CameraNodes : public ::testing::Test {
     scene.AddNode(node);
     return node;
   }
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
 };
 
 // [SECTION] StaticCamera
@@ -302,7 +304,8 @@ TEST_F(CameraNodes, CameraTrackSceneXmlRoundTrip) {
   EXPECT_LT(text.find("<cStartTriger"), text.find("<cEndTriger"));
   EXPECT_LT(text.find("<cEndTriger"), text.find("<offset_x"));
 
-  Scene copy{ProgramTypes()};
+  DevicelessServices copyOffline;
+  Scene copy{ProgramTypes(), copyOffline};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   ASSERT_EQ(copy.ObjectCount(), 1);

@@ -10,6 +10,7 @@
 #include "nodes/logic/dual_triger.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
@@ -27,7 +28,8 @@ inline std::string GeneratedSceneText(int nodeCount) {
       {"Model", {nullptr, nullptr}}, {"Triger", {nullptr, nullptr}}, {"Fade", {nullptr, nullptr}},
       {"Music", {nullptr, nullptr}},
   };
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   for (int g = 0; g < 8; ++g) {
     SceneFolder folder;

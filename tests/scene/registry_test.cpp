@@ -10,6 +10,7 @@
 #include "nodes/logic/dual_triger.h"
 #include "scene/property_set.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
@@ -136,7 +137,8 @@ TEST(TypeRegistry, ModifierTypesInFixedOrderWithTheirAllowedNodes) {
 }
 
 TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   const TypeRegistry& registry = ProgramTypes();
   struct Case {
     const char* name;
@@ -162,7 +164,8 @@ TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
 }
 
 TEST(TypeRegistry, CreateRunsInit) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   SceneNode* model = scene.CreateNode("Model");
   ASSERT_NE(model, nullptr);
   // Init put the model into its NodeIndex list and its render layers.
@@ -223,7 +226,8 @@ TEST(TypeRegistry, CapacityLimits) {
 }
 
 TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   auto* source = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   source->SetName("Rock");
   source->SetPosition(1, 2, 3);
@@ -254,7 +258,8 @@ TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
 }
 
 TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   auto* source = static_cast<Triger*>(scene.CreateNode("Triger"));
   source->timeToSend = 3;
   source->commands.resize(2);
@@ -271,7 +276,8 @@ TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
 }
 
 TEST(TypeRegistry, SaverControllerIsNotCloned) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   SceneNode* controller = scene.CreateNode("SaverController");
   EXPECT_EQ(controller->GetTypeInfo().Clone(*controller), nullptr);
   EXPECT_TRUE(controller->GetTypeInfo().IsController());

@@ -8,6 +8,7 @@
 #include "nodes/all_types.h"
 #include "probe_types.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -25,7 +26,7 @@ void LogStage(void*) { ProbeLog().push_back("post"); }
 
 class Runtime : public ::testing::Test {
  protected:
-  Runtime() : scene(ProbeRegistry()) {
+  Runtime() : scene(ProbeRegistry(), offline) {
     scene.Initialise();
     scene.Queue().SetPostProcessStage(LogStage, nullptr);
     ProbeLog().clear();
@@ -37,7 +38,8 @@ class Runtime : public ::testing::Test {
   }
   void On(SceneNode* node, int order) { scene.Queue().Register(node, &SceneNode::Render, order); }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
 };
 
 TEST_F(Runtime, LayersDrawInAscendingOrderWithOnePostProcessStage) {
@@ -55,7 +57,8 @@ TEST_F(Runtime, PostProcessRunsAfterTheLastLayerWhenNoneIsAbove24) {
   On(a, 24);
   On(a, 12);
   EXPECT_EQ(Frame(), (Lines{"render a 12", "render a 24", "post"}));
-  Scene empty{ProgramTypes()};
+  DevicelessServices emptyOffline;
+  Scene empty{ProgramTypes(), emptyOffline};
   empty.Queue().SetPostProcessStage(LogStage, nullptr);
   ProbeLog().clear();
   empty.Render(true);
@@ -248,7 +251,8 @@ TEST_F(Runtime, NodesBelongToTheSceneTheyWereCreatedFor) {
   // A newer scene exists while the older one loads: what the file's nodes
   // and modifiers register lands in the older one, whose play state and
   // nodes their commands see.
-  Scene newer(ProbeRegistry());
+  DevicelessServices newerOffline;
+  Scene newer(ProbeRegistry(), newerOffline);
   newer.Initialise();
   SceneNode* newerLamp = newer.CreateNode("Probe");
   newerLamp->SetName("Lamp");

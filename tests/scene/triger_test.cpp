@@ -12,6 +12,7 @@
 #include "probe_types.h"
 #include "nodes/logic/dual_triger.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::ostream& operator<<(std::ostream& out, const Event& e) { return out << e.ti
 
 class Timing : public ::testing::Test {
  protected:
-  Timing() : scene(ProbeRegistry()) {
+  Timing() : scene(ProbeRegistry(), offline) {
     scene.Initialise();
     for (const char* name : {"A", "B", "C", "Lamp"}) {
       SceneNode* node = scene.CreateNode("Probe");
@@ -88,7 +89,8 @@ class Timing : public ::testing::Test {
     return events;
   }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   double now_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "nodes/camera/camera_path.h"
 #include "base/c_random.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -109,7 +110,8 @@ int StaticCamera::Render(int unused, int order) {
   (void)order;
   // The marker's height follows the node's sx.
   if (!ScenePlaying())
-    marker.Draw({position[0], position[1], position[2]}, rotation, scale[0], selected ? 0xAAFFFF00u : 0xAA00AAFFu);
+    marker.Draw(Services(), {position[0], position[1], position[2]}, rotation, scale[0],
+                selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "nodes/light/ambient_light.h"
 
 #include "render/render_device.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -41,7 +42,7 @@ int AmbientLightProperties::BindFields(int counter) {
 void AmbientLight::Init() {
   RegisterRender(-10);
   AddToIndex("AmbientLight");
-  marker_.Load("fonar.EMD");
+  marker_.Load(*this, "fonar.EMD");
 }
 
 int AmbientLight::Render(int, int) {
@@ -50,7 +51,7 @@ int AmbientLight::Render(int, int) {
   if (!IsActive() && ScenePlaying()) return 0;
   LightRecord record;
   record.r = color.r, record.g = color.g, record.b = color.b, record.a = 1.0f;
-  TheRenderDevice().SetAmbient(record);
+  Services().device.SetAmbient(record);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "nodes/light/direction_light.h"
 
 #include "render/render_device.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -45,7 +46,7 @@ int DirectionLightProperties::BindFields(int counter) {
 void DirectionLight::Init() {
   RegisterRender(-10);
   AddToIndex("DirectionLight");
-  marker_.Load("arrow_z.EMD");
+  marker_.Load(*this, "arrow_z.EMD");
 }
 
 Float3 DirectionLight::Direction() const {
@@ -61,7 +62,7 @@ int DirectionLight::Render(int, int) {
   record.r = color.r, record.g = color.g, record.b = color.b, record.a = power;
   Float3 d = Direction();
   record.dx = d.x, record.dy = d.y, record.dz = d.z;
-  TheRenderDevice().AddDirectionalLight(record);
+  Services().device.AddDirectionalLight(record);
   return 0;
 }
 

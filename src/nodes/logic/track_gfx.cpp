@@ -9,6 +9,7 @@
 #include "render/render_device.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 #include "scene/viewpoint.h"
 #include "base/xml_values.h"
@@ -112,7 +113,7 @@ void TrackGfx::Update(float seconds, int tag) {
 int TrackGfx::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (!selected || track == nullptr || !device.HasDevice()) return 0;
   const CameraPath& path = track->path;
   for (int s = 0; s < path.SegmentCount(); ++s)

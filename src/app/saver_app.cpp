@@ -39,6 +39,11 @@ uint32_t FloatBits(float f) {
 
 }  // namespace
 
+RenderDevice& TheRenderDevice() {
+  static RenderDevice device;
+  return device;
+}
+
 // [SECTION] Construction and start-up
 
 SaverApp::SaverApp(PackView pack) : packView_(pack), windowLock_(kSaverWindowClass) {

@@ -2,6 +2,7 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
+#include "app/saver_app.h"
 #include "log/log.h"
 #include "nodes/all_types.h"
 #include "scene/saver_start.h"

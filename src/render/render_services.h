@@ -1,7 +1,7 @@
 // RenderServices: the render side of a program's services, the device (the
 // program's) with the texture cache, the effect cache and the geometry
-// buffers made over it. Whoever draws is handed one (meshes, nodes through
-// their scene); a program or a test suite owns as many as it has devices.
+// buffers made over it. Whoever draws is handed one (meshes; nodes through
+// their scene's SceneServices); a program or a test suite owns its own.
 #pragma once
 
 #include "render/effect_cache.h"
@@ -23,9 +23,3 @@ class RenderServices {
   EffectCache effects;
   GeometryBuffers geometry;
 };
-
-// The program's one set over TheRenderDevice(), made on first use.
-RenderServices& TheRenderServices();
-TextureCache& TheTextureCache();
-EffectCache& TheEffectCache();
-GeometryBuffers& TheGeometryBuffers();

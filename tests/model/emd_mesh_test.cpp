@@ -143,15 +143,17 @@ const char* const kSkinEffect =
 class EmdMeshTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("emd mesh test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheGeometryBuffers().Initialize(window_);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
-    ASSERT_TRUE(TheEffectCache().AddEffect(reinterpret_cast<const uint8_t*>(kSkinEffect), std::strlen(kSkinEffect),
-                                           "Skin.fx", "Data\\Shaders\\", false, true));
-    effect_ = TheEffectCache().Find("skin");
+    headless_ = new HeadlessServices("emd mesh test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
+    EffectCache& effects = headless_->services.effects;
+    ASSERT_TRUE(effects.AddEffect(reinterpret_cast<const uint8_t*>(kSkinEffect), std::strlen(kSkinEffect), "Skin.fx",
+                                  "Data\\Shaders\\", false, true));
+    effect_ = effects.Find("skin");
     ASSERT_GE(effect_.index, 0);
+  }
+  static void TearDownTestSuite() {
+    delete headless_;
+    headless_ = nullptr;
   }
 
   void SetUp() override {
@@ -163,7 +165,7 @@ class EmdMeshTest : public ::testing::Test {
     mkdir("Data", 0755);
     mkdir("Data/Textures", 0755);
     mkdir("models", 0755);
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     d.SetViewport(0, 0, kW, kH);
     d.LookAt({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
     d.SetPerspective(60.f, 0.5f, 100.f);
@@ -178,7 +180,7 @@ class EmdMeshTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    TheRenderDevice().EndScene();
+    headless_->device.EndScene();
     ASSERT_EQ(chdir(oldCwd_), 0);
     std::string command = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -186,7 +188,7 @@ class EmdMeshTest : public ::testing::Test {
 
   // The back buffer as 0xRRGGBB, top row first.
   std::vector<uint32_t> Pixels() {
-    GpuDevice& d = *TheRenderDevice().Device();
+    GpuDevice& d = *headless_->device.Device();
     GpuSurface* back = nullptr;
     d.GetBackBuffer(&back);
     std::vector<uint32_t> all;
@@ -203,13 +205,13 @@ class EmdMeshTest : public ::testing::Test {
 
   void SetBones(const Float4x4& m) {
     const Float4x4 palette[4] = {m, m, m, m};
-    TheEffectCache().SetMatrixArray(effect_, "Bones", palette[0].Data(), 4);
+    headless_->services.effects.SetMatrixArray(effect_, "Bones", palette[0].Data(), 4);
   }
 
-  // The device and caches the meshes draw with.
-  static RenderServices& Render() { return TheRenderServices(); }
+  // The suite's own device and caches, which the meshes draw with.
+  static RenderServices& Render() { return headless_->services; }
 
-  static inline WindowHandle window_ = kNoWindow;
+  static inline HeadlessServices* headless_ = nullptr;
   static inline EffectRef effect_;
   std::string dir_;
   char oldCwd_[4096] = {};
@@ -239,12 +241,12 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   EXPECT_FLOAT_EQ(fromDisk.Object(0).radius, std::sqrt(3.f));
 
   // Loading again into the same mesh reuses its buffer slots.
-  const int vertexSlots = TheGeometryBuffers().VertexSlotCount();
-  const int indexSlots = TheGeometryBuffers().IndexSlotCount();
+  const int vertexSlots = headless_->services.geometry.VertexSlotCount();
+  const int indexSlots = headless_->services.geometry.IndexSlotCount();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(fromDisk.Load("models/cube.EMD"));
-  EXPECT_EQ(TheGeometryBuffers().VertexSlotCount(), vertexSlots);
-  EXPECT_EQ(TheGeometryBuffers().IndexSlotCount(), indexSlots);
-  EXPECT_NE(TheGeometryBuffers().VertexBuffer(fromDisk.Object(0).vertexBuffer), nullptr);
+  EXPECT_EQ(headless_->services.geometry.VertexSlotCount(), vertexSlots);
+  EXPECT_EQ(headless_->services.geometry.IndexSlotCount(), indexSlots);
+  EXPECT_NE(headless_->services.geometry.VertexBuffer(fromDisk.Object(0).vertexBuffer), nullptr);
 
   EmdMesh missing(Render());
   EXPECT_FALSE(missing.Load("models/none.EMD"));
@@ -267,12 +269,12 @@ TEST_F(EmdMeshTest, ObjectTooBigForSixteenBitIndicesIsRefused) {
   g.vertexIndices.assign(g.normalIndices.size(), 0);
   o.faceGroups.push_back(g);
   f.objects.push_back(o);
-  const int slotsBefore = TheGeometryBuffers().VertexSlotCount();
+  const int slotsBefore = headless_->services.geometry.VertexSlotCount();
   EmdMesh mesh(Render());
   const std::vector<uint8_t> bytes = Bytes(f);
   EXPECT_FALSE(mesh.Load("big.EMD", bytes.data(), bytes.size()));
   EXPECT_NE(mesh.LastError().find("65535"), std::string::npos) << mesh.LastError();
-  EXPECT_EQ(TheGeometryBuffers().VertexSlotCount(), slotsBefore);  // nothing left behind
+  EXPECT_EQ(headless_->services.geometry.VertexSlotCount(), slotsBefore);  // nothing left behind
 }
 
 TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
@@ -284,7 +286,7 @@ TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
   WriteFile("models/squares.EMD", Bytes(f));
   EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD")) << mesh.LastError();
-  TextureCache& cache = TheTextureCache();
+  TextureCache& cache = headless_->services.textures;
   const TextureRef& red = mesh.Material(0).textures[0];
   const TextureRef& green = mesh.Material(1).textures[0];
   ASSERT_GE(red.index, 0);
@@ -298,9 +300,9 @@ TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
 
   // Drawn with the effect sampling stage 0: each group its material's texture.
   SetBones(kIdentity4x4);
-  TheEffectCache().SetBool(effect_, "UseTexture", true);
+  headless_->services.effects.SetBool(effect_, "UseTexture", true);
   mesh.Render(effect_, "RenderEMD", false, 0);
-  TheEffectCache().SetBool(effect_, "UseTexture", false);
+  headless_->services.effects.SetBool(effect_, "UseTexture", false);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFF0000u);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0x00FF00u);
   EXPECT_EQ(Pixel(4, kH / 2), 0x000000u);
@@ -319,11 +321,11 @@ TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
   WriteFile("models/wrap.EMD", Bytes(f));
   EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/wrap.EMD"));
-  RenderDevice& d = TheRenderDevice();
+  RenderDevice& d = headless_->device;
   d.SetSamplerState(0, kSampMinFilter, kFilterPoint);
   d.SetSamplerState(0, kSampMagFilter, kFilterPoint);
   SetBones(kIdentity4x4);
-  TheEffectCache().SetBool(effect_, "UseTexture", true);
+  headless_->services.effects.SetBool(effect_, "UseTexture", true);
   mesh.Render(effect_, "RenderEMD", false, 0);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFF0000u);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0x00FF00u);
@@ -331,12 +333,12 @@ TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
   // Afterwards sampler 0 repeats again: with texturing off nothing is bound
   // or addressed per material, so the mirrored material's square, drawn
   // with the texture bound by hand, now repeats.
-  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
   mesh.SetTexturing(false);
-  TheTextureCache().Bind(0, mesh.Material(1).textures[0].index);
+  headless_->services.textures.Bind(0, mesh.Material(1).textures[0].index);
   mesh.Render(effect_, "RenderEMD", true, 1);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFF0000u);
-  TheEffectCache().SetBool(effect_, "UseTexture", false);
+  headless_->services.effects.SetBool(effect_, "UseTexture", false);
   d.SetSamplerState(0, kSampMinFilter, kFilterLinear);
   d.SetSamplerState(0, kSampMagFilter, kFilterLinear);
 }
@@ -354,7 +356,7 @@ TEST_F(EmdMeshTest, RenderDrawsOnlyTheChosenMaterial) {
   const Case cases[] = {{false, 5, 0xFFFFFF, 0xFFFFFF}, {true, 0, 0xFFFFFF, 0}, {true, 1, 0, 0xFFFFFF}, {true, 2, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "only " << c.only << " material " << c.material);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.Render(effect_, "RenderEMD", c.only, c.material);
     EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), c.left);
     EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), c.right);
@@ -384,7 +386,7 @@ TEST_F(EmdMeshTest, SkeletonWithoutControllerDrawsInBindPoseWithIdentityPalette)
   const std::vector<uint8_t> rigid = Bytes(TwoSquares());
   ASSERT_TRUE(mesh.Load("r.EMD", rigid.data(), rigid.size()));
   SetBones(MatrixTranslation(1.5f, 0, 0));
-  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
   mesh.Render(effect_, "RenderEMD", false, 0);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
@@ -435,7 +437,7 @@ TEST_F(EmdMeshTest, VertexAnimatedObjectsAreRewrittenFromTheController) {
   EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
 
   controller.Update(0.5f);  // one unit right: half a square's width on screen
-  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
   mesh.Render(effect_, "RenderEMD", false, 0);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0x000000u);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFFFFFFu);
@@ -464,7 +466,7 @@ TEST_F(EmdMeshTest, ControllerPoseOutsideTheViewIsNotDrawn) {
   // only the culling decides.
   for (const Case& c : {Case{0.f, 0xFFFFFF}, Case{-50.f, 0}, Case{200.f, 0}, Case{20.f, 0xFFFFFF}}) {
     SCOPED_TRACE(c.z);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.SetPosition(0, 0, c.z);
     mesh.UpdateWorld();
     mesh.Render(effect_, "RenderEMD", false, 0);
@@ -484,9 +486,9 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
   const std::vector<uint8_t> bytes = Bytes(f);
   EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("cube.EMD", bytes.data(), bytes.size()));
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
   const Float4x4 before = MatrixTranslation(7, 8, 9);
-  TheRenderDevice().SetWorld(before);
+  headless_->device.SetWorld(before);
   struct Case {
     float x;
     uint32_t left, centre, right;
@@ -494,7 +496,7 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
   // The cube spans about 22 pixels; moved by 2.5 it leaves the centre.
   for (const Case& c : {Case{0.f, 0, 0xFFFFFF, 0}, Case{2.5f, 0, 0, 0xFFFFFF}, Case{-2.5f, 0xFFFFFF, 0, 0}}) {
     SCOPED_TRACE(c.x);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.SetPosition(c.x, 0, 0);
     mesh.UpdateWorld();
     mesh.RenderFixed();
@@ -503,7 +505,7 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
     EXPECT_EQ(Pixel(kW / 2 + 16, kH / 2), c.right);
   }
   // The caller's world comes back.
-  EXPECT_EQ(std::memcmp(&TheRenderDevice().GetWorld(), &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&headless_->device.GetWorld(), &before, sizeof before), 0);
 }
 
 TEST_F(EmdMeshTest, FacesWoundClockwiseFromOutsideAreTheFrontFaces) {
@@ -514,12 +516,12 @@ TEST_F(EmdMeshTest, FacesWoundClockwiseFromOutsideAreTheFrontFaces) {
   ASSERT_TRUE(mesh.Load("squares.EMD", bytes.data(), bytes.size()));
   for (uint32_t cull : {kCullCcw, kCullCw}) {
     SCOPED_TRACE(cull);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
-    TheRenderDevice().SetRenderState(kRsCullMode, cull);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.SetRenderState(kRsCullMode, cull);
     mesh.RenderFixed();
     EXPECT_EQ(Pixel(kW / 2 - 4, kH / 2), cull == kCullCcw ? 0xFFFFFFu : 0u);
   }
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
 }
 
 TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent) {
@@ -528,10 +530,10 @@ TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent
   WriteFile("models/squares.EMD", Bytes(TwoSquares()));
   EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD"));
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullNone);
-  TheRenderDevice().SetTextureStageState(0, kTssColorOp, kTopModulate);
-  TheRenderDevice().SetTextureStageState(0, kTssColorArg1, kTaTexture);
-  TheRenderDevice().SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  headless_->device.SetRenderState(kRsCullMode, kCullNone);
+  headless_->device.SetTextureStageState(0, kTssColorOp, kTopModulate);
+  headless_->device.SetTextureStageState(0, kTssColorArg1, kTaTexture);
+  headless_->device.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
   mesh.SetScale(3, 3, 3);
   mesh.UpdateWorld();
   mesh.RenderFixed();
@@ -545,7 +547,7 @@ TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent
   ASSERT_TRUE(mesh.Load("models/x.EMD", bytes.data(), bytes.size()));
   EXPECT_FALSE(mesh.Object(0).faceGroups[0].transparent);
   EXPECT_TRUE(mesh.Object(0).faceGroups[1].transparent);
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
 }
 
 TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
@@ -557,7 +559,7 @@ TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
   EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/glass.EMD"));
   ASSERT_TRUE(mesh.Object(0).faceGroups[1].transparent);
-  RenderDevice& d = TheRenderDevice();
+  RenderDevice& d = headless_->device;
   d.SetRenderState(kRsCullMode, kCullNone);
   d.SetTextureStageState(0, kTssColorOp, kTopModulate);
   d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
@@ -580,7 +582,7 @@ TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
 }
 
 TEST_F(EmdMeshTest, MarkerMeshesLoadAndDraw) {
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
   for (const char* name : kEmdMarkerNames) {
     SCOPED_TRACE(name);
     EmdFile f;
@@ -592,7 +594,7 @@ TEST_F(EmdMeshTest, MarkerMeshesLoadAndDraw) {
     EXPECT_LE(box[0] - box[3], 2.01f);
     EXPECT_LE(box[1] - box[4], 2.01f);
     EXPECT_GE(box[1] - box[4], 0.5f);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.SetAlphaRef(100);
     mesh.RenderFixed();
     const std::vector<uint32_t> pixels = Pixels();

@@ -5,7 +5,7 @@ ketra_add_test(camera_tests
   LIBS ketra_nodes
   LABELS parsing)
 
-# The cross-fade drawn headless, on the program's own device and caches.
+# The cross-fade drawn headless, on a device and services of its own.
 ketra_add_test(camera_fade_tests
   SOURCES camera_fade_test.cpp
   LIBS ketra_nodes ketra_platform_sdl)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera_test_helpers.h"
+#include "media/archive_writer.h"
 #include "model/camera_keys.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/animated_camera.h"
@@ -288,6 +289,31 @@ TEST_F(CameraNodes, AnimatedCameraReadsItsKeyFileFromTheDisk) {
   EXPECT_TRUE(camera->keys.keys.empty());
   std::remove(path.c_str());
   rmdir(folder);
+}
+
+TEST_F(CameraNodes, AnimatedCameraReadsItsKeyFileWhereItsScenesServicesRead) {
+  // This scene's services read from a pack, where member names match in any
+  // letter case and with either separator; a second scene's services still
+  // read from the disk, which has no such file.
+  std::vector<uint8_t> keys = WriteCameraKeys(SampleKeys());
+  ArchiveWriter writer;
+  ASSERT_TRUE(writer.AddFile("Data\\Cameras\\fly.ecm", keys.data(), keys.size(), 0));
+  std::vector<uint8_t> pack = writer.Finish();
+  offline.services.ReadFromPack({pack.data(), pack.size()});
+  EXPECT_TRUE(offline.services.FromPack());
+
+  DevicelessServices diskOnly;
+  Scene other{ProgramTypes(), diskOnly};
+  auto* onDisk = static_cast<AnimatedCamera*>(other.CreateNode("AnimatedCamera"));
+  other.AddNode(onDisk);
+  auto* inPack = Create<AnimatedCamera>("AnimatedCamera", "anim");
+  for (AnimatedCamera* camera : {inPack, onDisk}) {
+    CopyText(camera->cmdFile.folder, "data/cameras/");
+    CopyText(camera->cmdFile.file, "FLY.ecm");
+    camera->LoadResources();
+  }
+  EXPECT_EQ(inPack->keys.keys.size(), 3u);
+  EXPECT_TRUE(onDisk->keys.keys.empty());
 }
 
 // [SECTION] CameraTrack XML

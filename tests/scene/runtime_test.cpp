@@ -292,6 +292,22 @@ TEST_F(Runtime, NodesBelongToTheSceneTheyWereCreatedFor) {
   EXPECT_TRUE(scene.Queue().FindLayer(25)->entries.empty());
 }
 
+TEST(SceneServices, NodesLoadThroughTheirOwnScenesServices) {
+  // Two scenes with services of their own share no cache entries: a model
+  // asks only its scene's mesh cache (for the editor's placeholder, in Init).
+  DevicelessServices first, second;
+  Scene a{ProgramTypes(), first};
+  Scene b{ProgramTypes(), second};
+  SceneNode* model = a.CreateNode("Model");
+  a.AddNode(model);
+  EXPECT_EQ(&model->Services(), &first.services);
+  EXPECT_EQ(first.services.meshes.Count(), 1);
+  EXPECT_EQ(second.services.meshes.Count(), 0);
+  b.AddNode(b.CreateNode("Model"));
+  EXPECT_EQ(second.services.meshes.Count(), 1);
+  EXPECT_EQ(first.services.meshes.Count(), 1);
+}
+
 TEST_F(Runtime, DeleteNodeForgetsTheSelection) {
   ProbeNode* a = NewProbe(scene, "a");
   On(a, 0);

@@ -39,6 +39,11 @@ uint32_t FloatBits(float f) {
 
 }  // namespace
 
+RenderDevice& TheRenderDevice() {
+  static RenderDevice device;
+  return device;
+}
+
 // [SECTION] Construction and start-up
 
 SaverApp::SaverApp(PackView pack) : packView_(pack), windowLock_(kSaverWindowClass) {
@@ -212,7 +217,7 @@ bool SaverApp::SetUpDevice() {
   SetDefaultRenderStates();
   TheLog().Write("Init D3D_Device Complete");
   DrawLoadingScreen();
-  saver_hooks::SwitchLoadersToPack(mainWindow_);
+  saver_hooks::SwitchLoadersToPack(mainWindow_, packView_);
   saver_hooks::InitSound(mainWindow_);
   saver_hooks::InitPostProcessing(device);
   return true;

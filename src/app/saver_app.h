@@ -21,6 +21,7 @@
 #include "platform/window_messages.h"
 
 class RegistryStore;
+class RenderDevice;
 
 constexpr const char* kSaverWindowClass = "Ketra 3D Saver";
 constexpr const char* kSaverWindowTitle = "Ketra 3D Saver";
@@ -115,3 +116,7 @@ class SaverApp {
   FrameStats stats_;
   bool screenshotWritten_ = false;
 };
+
+// The run's one render device, made on first use: the shell creates the
+// device on it, and the services handed to the scene draw with it.
+RenderDevice& TheRenderDevice();

@@ -2,19 +2,24 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
-#include "model/anim_controller.h"
-#include "model/camera_keys.h"
-#include "model/emd_cache.h"
+#include "app/saver_app.h"
+#include "log/log.h"
 #include "nodes/all_types.h"
-#include "render/render_services.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 
 namespace {
 
-// The one scene of the run; it lives until the process ends.
+// The run's services over the program's device, and its one scene; both
+// live until the process ends (the scene goes first).
+SceneServices& TheServices() {
+  static SceneServices services(TheRenderDevice(), &TheLog());
+  return services;
+}
+
 Scene& TheScene() {
-  static Scene scene{ProgramTypes()};
+  static Scene scene{ProgramTypes(), TheServices()};
   return scene;
 }
 
@@ -23,22 +28,18 @@ Scene& TheScene() {
 namespace saver_hooks {
 
 void InitTextureCache(WindowHandle mainWindow, uint32_t backBufferFormat) {
-  TextureCache& textures = TheTextureCache();
+  TextureCache& textures = TheServices().textures;
   textures.fromPack = true;
   textures.Initialize(backBufferFormat, reinterpret_cast<void*>(uintptr_t(mainWindow)));
 }
-void InitGeometryBuffers(WindowHandle mainWindow) { TheGeometryBuffers().Initialize(mainWindow); }
+void InitGeometryBuffers(WindowHandle mainWindow) { TheServices().geometry.Initialize(mainWindow); }
 void SetSoundVolumes(int, int, int) {}
 void DrawLoadingScreen(RenderDevice&) {}
-void SwitchLoadersToPack(WindowHandle mainWindow) {
-  EffectCache& effects = TheEffectCache();
-  effects.fromPack = true;
-  effects.LoadAll();
-  TheEmdCache().Initialize(reinterpret_cast<void*>(uintptr_t(mainWindow)));
-  TheEmdCache().fromPack = true;
-  TheAnimGraphStore().fromPack = true;
-  TheAnimSequenceStore().fromPack = true;
-  CameraKeysFromPack() = true;
+void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
+  SceneServices& services = TheServices();
+  services.ReadFromPack(pack);
+  services.effects.LoadAll();
+  services.meshes.Initialize(reinterpret_cast<void*>(uintptr_t(mainWindow)));
 }
 void InitSound(WindowHandle) {}
 void InitPostProcessing(const RenderDevice&) {}
@@ -47,7 +48,7 @@ void LoadHudTextures() {}
 void SceneInitialise() { TheScene().Initialise(); }
 void PlaySceneFromPack(PackView pack) { ::PlaySceneFromPack(TheScene(), pack); }
 
-void UpdateTextures(float seconds) { TheTextureCache().Update(seconds); }
+void UpdateTextures(float seconds) { TheServices().textures.Update(seconds); }
 void SceneUpdate(float seconds) { TheScene().Update(seconds); }
 ViewpointValues CurrentViewpoint() {
   const Viewpoint& v = TheScene().View();
@@ -56,7 +57,7 @@ ViewpointValues CurrentViewpoint() {
 void SceneRender(bool drawEditorAids) { TheScene().Render(drawEditorAids); }
 void DrawHud(RenderDevice&, const SaverSettings&, int) {}
 
-void ReleaseTextures() { TheTextureCache().ReleaseAll(); }
+void ReleaseTextures() { TheServices().textures.ReleaseAll(); }
 void FreeSound() {}
 
 void RunConfigDialog(SaverApp&) {}

@@ -27,7 +27,7 @@ void InitTextureCache(WindowHandle mainWindow, uint32_t backBufferFormat);  // p
 void InitGeometryBuffers(WindowHandle mainWindow);
 void SetSoundVolumes(int masterPercent, int streamPercent, int samplePercent);
 void DrawLoadingScreen(RenderDevice& device);
-void SwitchLoadersToPack(WindowHandle mainWindow);  // effects, models, animation files
+void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack);  // every loader, then the effects
 void InitSound(WindowHandle mainWindow);            // pack switch on, then Init
 void InitPostProcessing(const RenderDevice& device);
 

@@ -36,7 +36,7 @@ void AnimController::ClearGraph() {
   started_ = false;
 }
 
-bool AnimController::LoadGraph(const uint8_t* bytes, size_t size, AnimSequenceStore* store) {
+bool AnimController::LoadGraph(const uint8_t* bytes, size_t size, AnimSequenceStore& store) {
   AnimGraph graph;
   if (!ReadAnimGraph(bytes, size, graph)) {
     ClearGraph();
@@ -45,9 +45,8 @@ bool AnimController::LoadGraph(const uint8_t* bytes, size_t size, AnimSequenceSt
   return LoadGraph(graph, store);
 }
 
-bool AnimController::LoadGraph(const AnimGraph& graph, AnimSequenceStore* store) {
+bool AnimController::LoadGraph(const AnimGraph& graph, AnimSequenceStore& store) {
   ClearGraph();
-  if (store == nullptr) store = &TheAnimSequenceStore();
   nodes_ = graph.nodes;
   for (const AnimSequenceFile& file : graph.sequences) {
     std::unique_ptr<AnimSequence> sequence = MakeAnimSequence(file.name);
@@ -56,12 +55,12 @@ bool AnimController::LoadGraph(const AnimGraph& graph, AnimSequenceStore* store)
       // The first skeletal clip gives a controller its skeleton.
       std::vector<uint8_t> bytes;
       std::vector<std::string> names;
-      if (store->Read(file.name, file.path, bytes) && ReadEsaBoneNames(bytes.data(), bytes.size(), names)) {
+      if (store.Read(file.name, file.path, bytes) && ReadEsaBoneNames(bytes.data(), bytes.size(), names)) {
         bones_.assign(names.size(), AnimBoneState{});
         for (size_t i = 0; i < names.size(); ++i) CopyText(bones_[i].name, names[i].c_str());
       }
     }
-    store->Load(*sequence, file.name, file.path);
+    store.Load(*sequence, file.name, file.path);
     sequences_.push_back(std::move(sequence));
   }
   linkTargets_.resize(nodes_.size());
@@ -347,7 +346,7 @@ bool AnimGraphStore::Load(const char* name, const char* folder, AnimController& 
   std::vector<uint8_t> bytes;
   // The graph is parsed straight from the bytes read; no temporary file.
   if (!ReadFrom(fromPack, packSet_, pack_, JoinPath(folder, name), bytes)) return false;
-  bool loaded = controller.LoadGraph(bytes.data(), bytes.size());
+  bool loaded = controller.LoadGraph(bytes.data(), bytes.size(), sequences_);
   Entry entry;
   CopyText(entry.name, name);
   CopyText(entry.folder, folder);
@@ -363,14 +362,4 @@ void AnimGraphStore::Forget(const AnimController& controller) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [&](const Entry& e) { return e.controller == &controller; }),
                  entries_.end());
-}
-
-AnimGraphStore& TheAnimGraphStore() {
-  static AnimGraphStore store;
-  return store;
-}
-
-AnimSequenceStore& TheAnimSequenceStore() {
-  static AnimSequenceStore store;
-  return store;
 }

@@ -44,12 +44,12 @@ class AnimController {
   AnimController(const AnimController&) = delete;
   AnimController& operator=(const AnimController&) = delete;
 
-  // Parses a graph file's bytes, loads its sequences through store (the
-  // program's own when null) and resets. False leaves the controller without
-  // nodes: the model then stays in its bind pose.
-  bool LoadGraph(const uint8_t* bytes, size_t size, AnimSequenceStore* store = nullptr);
+  // Parses a graph file's bytes, loads its sequences through store and
+  // resets. False leaves the controller without nodes: the model then stays
+  // in its bind pose.
+  bool LoadGraph(const uint8_t* bytes, size_t size, AnimSequenceStore& store);
   // The same from a graph already in memory.
-  bool LoadGraph(const AnimGraph& graph, AnimSequenceStore* store = nullptr);
+  bool LoadGraph(const AnimGraph& graph, AnimSequenceStore& store);
   // Adds a sequence (for graphs built in code); returns its index.
   int AddSequence(std::unique_ptr<AnimSequence> sequence);
 
@@ -124,6 +124,9 @@ class AnimController {
 // Reads graphs and remembers which controller loaded which (name, folder).
 class AnimGraphStore {
  public:
+  // Graphs read their sequences through sequences, which outlives the store.
+  explicit AnimGraphStore(AnimSequenceStore& sequences) : sequences_(sequences) {}
+
   // Reads folder + name and loads it into controller. False when the file is
   // missing or the graph does not parse.
   bool Load(const char* name, const char* folder, AnimController& controller);
@@ -144,6 +147,7 @@ class AnimGraphStore {
   const std::vector<Entry>& Entries() const { return entries_; }
 
  private:
+  AnimSequenceStore& sequences_;
   std::vector<Entry> entries_;
   PackView pack_;
   bool packSet_ = false;
@@ -168,7 +172,3 @@ class AnimSequenceStore {
   PackView pack_;
   bool packSet_ = false;
 };
-
-// The program's stores (one each for the whole run).
-AnimGraphStore& TheAnimGraphStore();
-AnimSequenceStore& TheAnimSequenceStore();

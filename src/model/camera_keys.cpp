@@ -91,8 +91,3 @@ std::vector<uint8_t> WriteCameraKeys(const CameraKeys& keys) {
   }
   return out;
 }
-
-bool& CameraKeysFromPack() {
-  static bool fromPack = false;
-  return fromPack;
-}

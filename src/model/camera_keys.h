@@ -36,7 +36,3 @@ std::vector<uint8_t> WriteCameraKeys(const CameraKeys& keys);
 // "format", "version", "length_ms" and "keys" lines for `ketra3d-model info`
 // (camera_keys_info.cpp; the signature of model_info.h's describers).
 bool DescribeCameraKeys(const uint8_t* bytes, size_t size, std::string& out, std::string& error);
-
-// Where AnimatedCamera nodes read their key files: the media pack (set by the
-// saver) or the disk.
-bool& CameraKeysFromPack();

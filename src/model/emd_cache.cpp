@@ -11,11 +11,6 @@
 #include "platform/window_system.h"
 #include "base/fixed_text.h"
 
-EmdCache& TheEmdCache() {
-  static EmdCache cache;
-  return cache;
-}
-
 bool EmdCache::Read(const std::string& member, std::vector<uint8_t>& out) const {
   out.clear();
   if (fromPack) return MediaPack::Extract(member.c_str(), packSet_ ? pack_ : GetPackView(), out);
@@ -38,7 +33,7 @@ EmdRef EmdCache::Load(const char* name, const char* folder, bool quiet) {
   }
   if (ref.index >= 0 && entries_[size_t(ref.index)]->loaded) return ref;
   if (ref.index < 0) {
-    auto entry = std::make_unique<EmdCacheEntry>();
+    auto entry = std::make_unique<EmdCacheEntry>(render_);
     CopyText(entry->name, name);
     CopyText(entry->folder, folder);
     entries_.push_back(std::move(entry));

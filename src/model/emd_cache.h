@@ -18,6 +18,7 @@ struct EmdRef {
 };
 
 struct EmdCacheEntry {
+  explicit EmdCacheEntry(RenderServices& render) : mesh(render) {}
   EmdMesh mesh;
   char name[128] = {};
   char folder[128] = {};
@@ -26,7 +27,8 @@ struct EmdCacheEntry {
 
 class EmdCache {
  public:
-  EmdCache() = default;
+  // Its meshes draw with render's device and caches; render outlives it.
+  explicit EmdCache(RenderServices& render) : render_(render) {}
   EmdCache(const EmdCache&) = delete;
   EmdCache& operator=(const EmdCache&) = delete;
 
@@ -79,11 +81,9 @@ class EmdCache {
  private:
   bool Read(const std::string& member, std::vector<uint8_t>& out) const;
 
+  RenderServices& render_;
   std::vector<std::unique_ptr<EmdCacheEntry>> entries_;
   PackView pack_;
   bool packSet_ = false;
   void* owner_ = nullptr;
 };
-
-// The program's one mesh cache.
-EmdCache& TheEmdCache();

@@ -8,7 +8,6 @@
 #include "model/model_folders.h"
 #include "media/media_pack.h"
 #include "platform/file_io.h"
-#include "render/render_services.h"
 #include "base/fixed_text.h"
 
 namespace {
@@ -27,8 +26,6 @@ std::string FolderOf(const char* path) {
   const size_t cut = p.find_last_of("/\\");
   return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
 }
-
-bool EffectValid(const EffectRef& effect) { return effect.index >= 0 && effect.index < TheEffectCache().Count(); }
 
 int TakeSpare(std::vector<int>& spares) {
   if (spares.empty()) return -1;
@@ -50,7 +47,7 @@ bool EmdMesh::Load(const char* path, const uint8_t* bytes, size_t size) {
     for (const EmdMeshFaceGroup& group : object.faceGroups)
       if (group.indexBuffer >= 0) spareIndexBuffers.push_back(group.indexBuffer);
   }
-  *this = EmdMesh();
+  *this = EmdMesh(*render_);
   spareVertexBuffers_ = std::move(spareVertexBuffers);
   spareIndexBuffers_ = std::move(spareIndexBuffers);
   EmdFile file;
@@ -67,7 +64,7 @@ bool EmdMesh::Load(const char* path, const uint8_t* bytes, size_t size) {
   if (!Build(path, file)) {
     std::string error = std::move(error_);
     std::vector<int> spareVertexBuffers = std::move(spareVertexBuffers_), spareIndexBuffers = std::move(spareIndexBuffers_);
-    *this = EmdMesh();
+    *this = EmdMesh(*render_);
     error_ = std::move(error);
     spareVertexBuffers_ = std::move(spareVertexBuffers);
     spareIndexBuffers_ = std::move(spareIndexBuffers);
@@ -75,6 +72,10 @@ bool EmdMesh::Load(const char* path, const uint8_t* bytes, size_t size) {
   }
   loaded_ = true;
   return true;
+}
+
+bool EmdMesh::EffectValid(const EffectRef& effect) const {
+  return effect.index >= 0 && effect.index < render_->effects.Count();
 }
 
 bool EmdMesh::Build(const char* path, const EmdFile& file) {
@@ -109,7 +110,7 @@ bool EmdMesh::Build(const char* path, const EmdFile& file) {
     locators_[i].matrix = EmdBindMatrix(source.rotation, source.position);
   }
 
-  GeometryBuffers& buffers = TheGeometryBuffers();
+  GeometryBuffers& buffers = render_->geometry;
   objects_.resize(file.objects.size());
   for (size_t i = 0; i < objects_.size(); ++i) {
     const EmdObject& source = file.objects[i];
@@ -158,7 +159,7 @@ bool EmdMesh::Build(const char* path, const EmdFile& file) {
 }
 
 void EmdMesh::LoadTextures(const char* folder, const EmdFile& file) {
-  TextureCache& cache = TheTextureCache();
+  TextureCache& cache = render_->textures;
   materials_.resize(file.materials.size());
   for (size_t i = 0; i < materials_.size(); ++i) {
     const EmdMaterial& source = file.materials[i];
@@ -270,7 +271,7 @@ void EmdMesh::UpdateSkin(const EffectRef& effect, float time) {
     if (EffectValid(effect)) {
       // Rigid vertices use bone 0, so even a model without bones sets one.
       const float* first = boneCount > 0 ? palette_[0].Data() : kIdentity4x4.Data();
-      TheEffectCache().SetMatrixArray(effect, "Bones", first, std::max(boneCount, 1));
+      render_->effects.SetMatrixArray(effect, "Bones", first, std::max(boneCount, 1));
     }
     return;
   }
@@ -280,9 +281,9 @@ void EmdMesh::UpdateSkin(const EffectRef& effect, float time) {
   for (int i = 0; i < boneCount; ++i)
     palette_[size_t(i)] = i < posed ? controller_->SkinningMatrix(i) : kIdentity4x4;
   if (EffectValid(effect) && boneCount > 0)
-    TheEffectCache().SetMatrixArray(effect, "Bones", palette_[0].Data(), boneCount);
+    render_->effects.SetMatrixArray(effect, "Bones", palette_[0].Data(), boneCount);
 
-  GeometryBuffers& buffers = TheGeometryBuffers();
+  GeometryBuffers& buffers = render_->geometry;
   for (EmdMeshObject& object : objects_) {
     const int animated = controller_->ObjectIndex(object.name.c_str());
     if (animated < 0 || object.gpuVertexCount == 0) continue;
@@ -344,12 +345,12 @@ bool EmdMesh::PoseVisible() {
   Float3 corners[8];
   for (int i = 0; i < 8; ++i)
     corners[i] = {i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]};
-  return TheRenderDevice().IsBoxVisible(corners);
+  return render_->device.IsBoxVisible(corners);
 }
 
 void EmdMesh::BindMaterial(int material) {
-  RenderDevice& device = TheRenderDevice();
-  TextureCache& textures = TheTextureCache();
+  RenderDevice& device = render_->device;
+  TextureCache& textures = render_->textures;
   // Stages the material leaves empty (no material, no texture name, a file
   // that did not load) read white, so the material colour shows as it is.
   if (material < 0 || material >= GetMaterialCount()) {
@@ -367,9 +368,9 @@ void EmdMesh::Render(const EffectRef& effect, const char* technique, bool onlyMa
   if (!loaded_) return;
   UpdateSkin(effect);
   if (controller_ && !PoseVisible()) return;
-  RenderDevice& device = TheRenderDevice();
-  EffectCache& effects = TheEffectCache();
-  GeometryBuffers& buffers = TheGeometryBuffers();
+  RenderDevice& device = render_->device;
+  EffectCache& effects = render_->effects;
+  GeometryBuffers& buffers = render_->geometry;
   effects.Begin(effect, technique);
   while (effects.NextPass(effect)) {
     device.SetRenderState(kRsAlphaRef, alphaRef_);
@@ -399,8 +400,8 @@ void EmdMesh::Render(const EffectRef& effect, const char* technique, bool onlyMa
 
 void EmdMesh::RenderFixed() {
   if (!loaded_) return;
-  RenderDevice& device = TheRenderDevice();
-  GeometryBuffers& buffers = TheGeometryBuffers();
+  RenderDevice& device = render_->device;
+  GeometryBuffers& buffers = render_->geometry;
   const Float4x4 savedWorld = device.GetWorld();
   device.SetWorld(world_);
   device.SetRenderState(kRsAlphaRef, 20);

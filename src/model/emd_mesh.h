@@ -1,9 +1,9 @@
 // EmdMesh: one loaded EMD file on the GPU. Parses the file (memory or disk),
 // de-duplicates corners into one 64-byte-vertex buffer per object and one
-// 16-bit index buffer per face group (TheGeometryBuffers()), loads the
-// materials' textures (TheTextureCache()), keeps bounds and an instance
-// transform, and draws with an effect (TheEffectCache()) or through the
-// fixed-function pipeline. A skeleton is posed by an attached AnimController.
+// 16-bit index buffer per face group (the geometry buffers it is given),
+// loads the materials' textures (its texture cache), keeps bounds and an
+// instance transform, and draws with an effect (its effect cache) or through
+// the fixed-function pipeline. A skeleton is posed by an attached AnimController.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include "model/emd_geometry.h"
 #include "base/vector_math.h"
 #include "render/effect_cache.h"
+#include "render/render_services.h"
 #include "render/texture_cache.h"
 
 class AnimController;
@@ -68,7 +69,9 @@ struct EmdMeshObject {
 
 class EmdMesh {
  public:
-  EmdMesh() = default;
+  // The mesh's buffers, textures and effects live in render's caches and
+  // it draws on render's device; render outlives the mesh.
+  explicit EmdMesh(RenderServices& render) : render_(&render) {}
   EmdMesh(const EmdMesh&) = delete;
   EmdMesh& operator=(const EmdMesh&) = delete;
   EmdMesh(EmdMesh&&) = default;
@@ -150,7 +153,9 @@ class EmdMesh {
   void UpdateCentring();
   void BindMaterial(int material);
   bool PoseVisible();
+  bool EffectValid(const EffectRef& effect) const;
 
+  RenderServices* render_;
   bool loaded_ = false;
   std::string error_;
   std::vector<int> spareVertexBuffers_, spareIndexBuffers_;  // slots of an earlier load

@@ -12,6 +12,6 @@ void RegisterBuiltinTypes(TypeRegistry& registry);
 // before main runs and read-only afterwards.
 const TypeRegistry& ProgramTypes();
 
-// The program registry's look-ups, for the places that create by name.
-inline SceneNode* CreateNode(const char* name) { return ProgramTypes().CreateNode(name); }
+// The program registry's modifier look-up, for the places that create by
+// name (nodes are created by their scene: Scene::CreateNode).
 inline GfxModifier* CreateGfx(const char* name) { return ProgramTypes().CreateGfx(name); }

@@ -45,7 +45,7 @@ bool EffectCache::AddEffect(const uint8_t* data, size_t size, const std::string&
   bool ok = source ? ParseEffectSource(reinterpret_cast<const char*>(data), size, entry.source, error)
                    : ReadEffectObject(data, size, entry.source, error);
   if (!ok) {
-    TheLog().Write("%s%s(%d): %s", folder.c_str(), fileName.c_str(), error.line, error.message.c_str());
+    if (log_ != nullptr) log_->Write("%s%s(%d): %s", folder.c_str(), fileName.c_str(), error.line, error.message.c_str());
     return false;
   }
   std::string name = fileName;
@@ -86,8 +86,9 @@ void EffectCache::BuildPrograms(EffectEntry& entry) {
         std::string log;
         if (device_.CreateProgram(BuildProgramText(src, pass.vertexProgram), BuildProgramText(src, pass.fragmentProgram),
                                   binding.program, log) != kGpuOk) {
-          TheLog().Write("%s%s: technique %s pass %s: %s", entry.folder, entry.fileName, technique.name.c_str(),
-                         pass.name.c_str(), log.c_str());
+          if (log_ != nullptr)
+            log_->Write("%s%s: technique %s pass %s: %s", entry.folder, entry.fileName, technique.name.c_str(),
+                        pass.name.c_str(), log.c_str());
           binding.program = 0;
         }
         if (binding.program != 0) {

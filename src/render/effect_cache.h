@@ -19,6 +19,8 @@
 #include "render/material.h"
 #include "render/render_device.h"
 
+class Log;
+
 struct EffectRef {
   char name[128] = {};
   int32_t index = -1;
@@ -49,7 +51,9 @@ struct EffectEntry {
 
 class EffectCache {
  public:
-  explicit EffectCache(RenderDevice& device) : device_(device) {}
+  // Effects that fail to parse or build are written to log (nothing is
+  // written without one).
+  explicit EffectCache(RenderDevice& device, Log* log = nullptr) : device_(device), log_(log) {}
 
   // Loads every effect and template (see the file comment); false when none.
   bool LoadAll();
@@ -106,6 +110,7 @@ class EffectCache {
   void Store(const EffectRef& ref, const char* name, const void* source, size_t count, SourceKind from);
 
   RenderDevice& device_;
+  Log* log_;
   std::vector<EffectEntry> entries_;
   MaterialTemplateList templates_;
   PackView pack_;

@@ -20,11 +20,6 @@
 #include "platform/message_box.h"
 #include "platform/window_system.h"
 
-RenderDevice& TheRenderDevice() {
-  static RenderDevice device;
-  return device;
-}
-
 RenderDevice::RenderDevice() = default;
 
 RenderDevice::~RenderDevice() { RestoreGammaAndRelease(); }

@@ -273,6 +273,3 @@ class RenderDevice {
   GpuVertexBuffer* sphereBuffer_ = nullptr;
   static constexpr uint32_t kSphereTriangles = 180;
 };
-
-// The one render device of the process.
-RenderDevice& TheRenderDevice();

@@ -1,13 +1,25 @@
-// The program's one texture cache, effect cache and geometry buffers, made on
-// first use over TheRenderDevice(). Node types draw through these; the saver
-// shell sets them up (subsystem hooks) once the device exists. Tests that
-// bring their own device make their own caches instead.
+// RenderServices: the render side of a program's services, the device (the
+// program's) with the texture cache, the effect cache and the geometry
+// buffers made over it. Whoever draws is handed one (meshes; nodes through
+// their scene's SceneServices); a program or a test suite owns its own.
 #pragma once
 
 #include "render/effect_cache.h"
 #include "render/geometry_buffers.h"
 #include "render/texture_cache.h"
 
-TextureCache& TheTextureCache();
-EffectCache& TheEffectCache();
-GeometryBuffers& TheGeometryBuffers();
+class Log;
+
+class RenderServices {
+ public:
+  // The caches write their failures to log when one is given.
+  explicit RenderServices(RenderDevice& device, Log* log = nullptr)
+      : device(device), textures(device, log), effects(device, log), geometry(device) {}
+  RenderServices(const RenderServices&) = delete;
+  RenderServices& operator=(const RenderServices&) = delete;
+
+  RenderDevice& device;
+  TextureCache textures;
+  EffectCache effects;
+  GeometryBuffers geometry;
+};

@@ -42,7 +42,7 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 // [SECTION] Set-up
 
-TextureCache::TextureCache(RenderDevice& device) : device_(device) {
+TextureCache::TextureCache(RenderDevice& device, Log* log) : device_(device), log_(log) {
   std::vector<uint8_t> dib;
   if (!device_.CaptureDesktop(dib) || dib.size() < 40) {
     // No desktop to capture (no display): an empty, black 1 x 1 picture.
@@ -101,10 +101,11 @@ bool TextureCache::ReadSource(const std::string& path, std::vector<uint8_t>& out
 }
 
 void TextureCache::LogNotLoaded(const char* name, GpuResult result) {
+  if (log_ == nullptr) return;
   if (result == kGpuOutOfVideoMemory) {
-    TheLog().Write("Not enought video memory to load %s", name);
+    log_->Write("Not enought video memory to load %s", name);
   } else {
-    TheLog().Write("Texture %s not loaded", name);
+    log_->Write("Texture %s not loaded", name);
   }
 }
 
@@ -135,7 +136,7 @@ TextureRef TextureCache::Load(const char* name, const char* folder, bool share) 
   }
   if (!read) {
     entries_[index].loaded = false;
-    TheLog().Write("Texture %s not loaded", name);
+    if (log_ != nullptr) log_->Write("Texture %s not loaded", name);
     return MakeRef(name, index);
   }
   if (EndsWithNoCase(name, "ifl")) {

@@ -2,7 +2,7 @@
 // from the media pack (the saver) or the disk (the editor), animated image
 // lists, render targets and depth surfaces, binding to sampler stages, and
 // the captured desktop. Depends on the RenderDevice, the media pack, the
-// texture loader, image lists and the log.
+// texture loader and image lists; reports failures to the log it is given.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,8 @@
 
 #include "media/media_pack.h"
 #include "render/render_device.h"
+
+class Log;
 
 struct TextureRef {
   char name[256] = "none";
@@ -44,8 +46,9 @@ constexpr uint32_t kFormatDxt4 = 0x34545844;
 
 class TextureCache {
  public:
-  // Captures the desktop picture for LoadDesktop.
-  explicit TextureCache(RenderDevice& device);
+  // Captures the desktop picture for LoadDesktop. Textures that fail to load
+  // are written to log (nothing is written without one).
+  explicit TextureCache(RenderDevice& device, Log* log = nullptr);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -105,6 +108,7 @@ class TextureCache {
   void LogNotLoaded(const char* name, GpuResult result);
 
   RenderDevice& device_;
+  Log* log_;
   std::vector<TextureEntry> entries_;
   bool compressionSupported_ = false;
   bool compressionEnabled_ = true;

@@ -8,38 +8,10 @@
 #include "scene/property_set.h"
 #include "scene/type_registry.h"
 
-namespace {
+Scene::Scene(const TypeRegistry& registry, SceneServices& services) : registry_(&registry), services_(&services) {}
 
-// The scene nodes register with. Scenes normally live for the whole run; a
-// test may create them one after another (or nested), so each remembers the
-// one it replaced.
-Scene* gCurrentScene = nullptr;
-std::vector<Scene*> gSceneStack;
-
-}  // namespace
-
-Scene* CurrentScene() { return gCurrentScene; }
-
-void ActivateNodeByName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return;
-  Scene* scene = CurrentScene();
-  if (scene == nullptr) return;
-  if (SceneNode* node = scene->FindNodeByName(name)) node->SetActive(true);
-}
-
-Scene::Scene(const TypeRegistry& registry) : registry_(&registry) {
-  gSceneStack.push_back(this);
-  gCurrentScene = this;
-}
-
-Scene::~Scene() {
-  // Nodes release themselves from this scene, so it stays current meanwhile.
-  Scene* previous = gCurrentScene;
-  gCurrentScene = this;
-  Clear();
-  std::erase(gSceneStack, this);
-  gCurrentScene = previous == this ? (gSceneStack.empty() ? nullptr : gSceneStack.back()) : previous;
-}
+// Nodes release themselves from their own scene, this one, while it is whole.
+Scene::~Scene() { Clear(); }
 
 // [SECTION] Lifecycle
 
@@ -50,7 +22,7 @@ void Scene::Initialise() {
     if (PropertySet* set = registry_->NodeTypeAt(i)->PropertySetOf()) set->DeclareOnce();
   Clear();
   manipulatorMode = 1;
-  loadProgressHook = registry_->CreateNode("Loader");
+  loadProgressHook = CreateNode("Loader");
   showAllHelpers = true;
   gridHalfSize = 7;
 }
@@ -118,6 +90,8 @@ void Scene::RenderNodeNow(SceneNode* node, bool withModifiers) {
 
 // [SECTION] Nodes and commands
 
+SceneNode* Scene::CreateNode(const char* typeName) { return registry_->CreateNode(*this, typeName); }
+
 void Scene::AddNode(SceneNode* node) {
   if (node == nullptr) return;
   if (node->GetTypeInfo().IsController())
@@ -176,4 +150,9 @@ void Scene::SendCommand(const char* target, const char* command, const CommandPa
       SceneNode* node = (*list)[i];
       if (EqualsNoCase(node->GetTreePath(), target)) node->HandleCommand(command, kCommandParamCount, params);
     }
+}
+
+void Scene::ActivateNodeByName(const char* name) {
+  if (name == nullptr || name[0] == '\0') return;
+  if (SceneNode* node = FindNodeByName(name)) node->SetActive(true);
 }

@@ -1,8 +1,9 @@
-// The Scene: the single document and runtime of the program. It owns the
-// nodes in two lists (controllers and objects), the editor's folders, the
+// The Scene: the document and runtime of the program. It owns the nodes in
+// two lists (controllers and objects), the editor's folders, the
 // RenderQueue, the NodeIndex and the Viewpoint; it loads and saves scene
 // files and drives play, the per-frame Update and Render walks and commands.
-// Depends on the scene core only; drawing happens inside the nodes' entries.
+// Depends on the scene core only; drawing happens inside the nodes' entries,
+// with the services (scene_services.h) the program hands the scene.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@
 
 class TypeRegistry;
 class TiXmlElement;
+class SceneServices;  // scene/scene_services.h
 
 constexpr int kFolderPathSize = 512;
 constexpr int kMaxPicks = 100;
@@ -52,10 +54,11 @@ struct SceneLoadReport {
 
 class Scene {
  public:
-  // The registry by which the scene creates nodes while loading (the
-  // program's, ProgramTypes(), or a test's own types). The newest Scene
-  // becomes the current one, which nodes register with.
-  explicit Scene(const TypeRegistry& registry);
+  // The registry by which the scene creates nodes (the program's,
+  // ProgramTypes(), or a test's own types) and the services its nodes draw
+  // and load with; both outlive the scene. Several scenes may live at once:
+  // each node registers with the scene it was created for.
+  Scene(const TypeRegistry& registry, SceneServices& services);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -88,6 +91,9 @@ class Scene {
   void RenderNodeNow(SceneNode* node, bool withModifiers);
 
   // [SECTION] Nodes and commands
+  // A new node of this scene by exact type name (Init run, so registered
+  // here), not yet in a list; null for an unknown type.
+  SceneNode* CreateNode(const char* typeName);
   // Appends a node to the list its type's ClassName names.
   void AddNode(SceneNode* node);
   void AddObject(SceneNode* node);
@@ -106,12 +112,17 @@ class Scene {
   // Delivers a command: to the node named target, or else to every node
   // whose folder path is target (letter case ignored either way).
   void SendCommand(const char* target, const char* command, const CommandParams& params);
+  // Activates the node named name (letter case ignored), by name only:
+  // start, end and key trigger names never reach a folder. Nothing happens
+  // for a null or empty name or a name no node bears.
+  void ActivateNodeByName(const char* name);
 
   RenderQueue& Queue() { return queue_; }
   NodeIndex& Index() { return index_; }
   Viewpoint& View() { return view_; }
   const Viewpoint& View() const { return view_; }
   const TypeRegistry& Registry() const { return *registry_; }
+  SceneServices& Services() const { return *services_; }
 
   // [SECTION] Editor state (the editor's operations come with the editor)
   std::vector<SceneFolder> folders;
@@ -144,6 +155,7 @@ class Scene {
   void RememberFileName(const char* path);
 
   const TypeRegistry* registry_;
+  SceneServices* services_;
   std::vector<SceneNode*> controllers_;  // the two node lists, in list order
   std::vector<SceneNode*> objects_;
   RenderQueue queue_;
@@ -151,11 +163,3 @@ class Scene {
   Viewpoint view_;
   bool playing_ = false;
 };
-
-// The scene that nodes register with (the newest one alive), or null.
-Scene* CurrentScene();
-
-// Activates the current scene's node named name (letter case ignored), by
-// name only: start, end and key trigger names never reach a folder. Nothing
-// happens for an empty name or a name no node bears.
-void ActivateNodeByName(const char* name);

@@ -116,7 +116,7 @@ SceneNode* Scene::ReadNode(const TiXmlElement& element, SceneLoadReport* report,
     AddIssue(report, SceneLoadIssue::kUnknownNodeType, element, typeName, ValueText(element, "Name"), nullptr);
     return nullptr;
   }
-  SceneNode* node = type->Create();
+  SceneNode* node = type->Create(*this);
   char text[kNodeNameSize] = {};
   if (ReadText(element, "Name", text)) node->SetName(text);
   text[0] = '\0';

@@ -114,46 +114,48 @@ void SceneNode::HandleCommand(const char* command, int count, const CommandParam
 
 // [SECTION] Registration helpers
 
+SceneServices& SceneNode::Services() const { return GetScene()->Services(); }
+
 void SceneNode::RegisterRender(int order) { RegisterRenderEntry(&SceneNode::Render, order); }
 
 void SceneNode::RegisterRenderEntry(NodeRenderEntry entry, int order) {
-  if (Scene* scene = CurrentScene()) scene->Queue().Register(this, entry, order);
+  if (Scene* scene = GetScene()) scene->Queue().Register(this, entry, order);
 }
 
 void SceneNode::UnregisterRender() { UnregisterRenderEntry(&SceneNode::Render); }
 
 void SceneNode::UnregisterRenderEntry(NodeRenderEntry entry) {
-  if (Scene* scene = CurrentScene()) scene->Queue().Unregister(this, entry);
+  if (Scene* scene = GetScene()) scene->Queue().Unregister(this, entry);
 }
 
 void SceneNode::AddToIndex(const char* listName) {
-  if (Scene* scene = CurrentScene()) scene->Index().Add(this, listName);
+  if (Scene* scene = GetScene()) scene->Index().Add(this, listName);
 }
 
 void SceneNode::RemoveFromIndex(const char* listName) {
-  if (Scene* scene = CurrentScene()) scene->Index().Remove(this, listName);
+  if (Scene* scene = GetScene()) scene->Index().Remove(this, listName);
 }
 
-bool SceneNode::ScenePlaying() {
-  Scene* scene = CurrentScene();
+bool SceneNode::ScenePlaying() const {
+  Scene* scene = GetScene();
   return scene != nullptr && scene->IsPlaying();
 }
 
-void SceneNode::SendSceneCommand(const char* target, const char* command, const CommandParams& params) {
-  if (Scene* scene = CurrentScene()) scene->SendCommand(target, command, params);
+void SceneNode::SendSceneCommand(const char* target, const char* command, const CommandParams& params) const {
+  if (Scene* scene = GetScene()) scene->SendCommand(target, command, params);
 }
 
 void GfxModifier::RegisterRender(int order) {
-  if (Scene* scene = CurrentScene()) scene->Queue().Register(this, &GfxModifier::Render, order);
+  if (Scene* scene = OwnerScene()) scene->Queue().Register(this, &GfxModifier::Render, order);
 }
 
 void GfxModifier::UnregisterRender() {
-  if (Scene* scene = CurrentScene()) scene->Queue().Unregister(this, &GfxModifier::Render);
+  if (Scene* scene = OwnerScene()) scene->Queue().Unregister(this, &GfxModifier::Render);
 }
 
 void ReleaseAndDeleteNode(SceneNode* node) {
   if (node == nullptr) return;
-  Scene* scene = CurrentScene();
+  Scene* scene = node->GetScene();
   for (GfxModifier* gfx : node->modifiers) {
     gfx->Release();
     if (scene != nullptr) scene->Queue().UnregisterAll(gfx);

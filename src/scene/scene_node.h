@@ -1,8 +1,9 @@
 // SceneNode and GfxModifier: the bases of every node type and modifier type,
 // with the state all nodes share, the virtual operations through which the
 // scene, the loader, the editor and commands drive them, and CommandParams.
-// Depends on the Scene (scene.h) only through the helpers at the end of each
-// class, which reach the current scene's RenderQueue and NodeIndex.
+// A node belongs to the Scene it was created for: the helpers at the end of
+// each class register with that scene's RenderQueue and NodeIndex and send
+// commands through it (scene.h is needed only by their definitions).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ class TransformGizmo;  // the editor's manipulator
 class NodeTypeInfo;    // scene/type_registry.h
 class GfxTypeInfo;
 class GfxModifier;
+class Scene;           // scene/scene.h
+class SceneServices;   // scene/scene_services.h
+template <class Node>
+class NodeType;        // scene/type_registry.h: sets the node's scene before Init
 
 constexpr int kNodeNameSize = 256;      // name and treePath: 255 characters and the terminator
 constexpr int kCommandTargetSize = 64;  // a command's target: 63 characters
@@ -91,6 +96,13 @@ class SceneNode {
   // to it; false (out untouched) for a node without locators or a bad index.
   virtual bool LocatorWorldMatrix(int index, Matrix4& out) { (void)index, (void)out; return false; }
 
+  // The scene the node was created for (its type's Create sets it before
+  // Init); null only for a node made outside any scene.
+  Scene* GetScene() const { return scene_.scene; }
+  // The device, caches and media source of the node's scene; only for a node
+  // that belongs to a scene.
+  SceneServices& Services() const;
+
   // Nodes of most types may be cloned; a type that must not be sets this false.
   static constexpr bool kCloneable = true;
 
@@ -121,16 +133,30 @@ class SceneNode {
   std::vector<GfxModifier*> modifiers;  // attachment order; owned
 
  protected:
-  // [SECTION] Registration helpers: the current scene's RenderQueue and
-  // NodeIndex (nothing happens when no scene exists).
+  // [SECTION] Registration helpers: the node's own scene's RenderQueue and
+  // NodeIndex (nothing happens for a node without a scene).
   void RegisterRender(int order);  // the Render operation on layer order
   void RegisterRenderEntry(NodeRenderEntry entry, int order);
   void UnregisterRender();  // the Render operation, from whichever layer holds it
   void UnregisterRenderEntry(NodeRenderEntry entry);
   void AddToIndex(const char* listName);
   void RemoveFromIndex(const char* listName);
-  static bool ScenePlaying();
-  static void SendSceneCommand(const char* target, const char* command, const CommandParams& params);
+  bool ScenePlaying() const;
+  void SendSceneCommand(const char* target, const char* command, const CommandParams& params) const;
+
+ private:
+  template <class Node>
+  friend class NodeType;
+
+  // Assigning a node copies its fields, never its scene: a clone made for a
+  // scene stays registered with that scene.
+  struct SceneLink {
+    Scene* scene = nullptr;
+    SceneLink() = default;
+    SceneLink(const SceneLink&) = default;
+    SceneLink& operator=(const SceneLink&) { return *this; }
+  };
+  SceneLink scene_;
 };
 
 class GfxModifier {
@@ -166,12 +192,18 @@ class GfxModifier {
   SceneNode* owner = nullptr;  // set by the type's Attach
   bool selected = false;
 
+  // The owner's scene; null before Attach.
+  Scene* OwnerScene() const { return owner != nullptr ? owner->GetScene() : nullptr; }
+  // The owner's scene's services; only once attached to a node of a scene.
+  SceneServices& Services() const { return owner->Services(); }
+
  protected:
+  // The owner's scene's RenderQueue (call once owner is set).
   void RegisterRender(int order);  // the Render operation on layer order
   void UnregisterRender();
 };
 
 // Releases and destroys a node: each modifier's Release and destruction in
-// order, then the node's Release and destruction. Also makes sure the current
+// order, then the node's Release and destruction. Also makes sure the node's
 // scene's RenderQueue and NodeIndex hold no pointer to what was destroyed.
 void ReleaseAndDeleteNode(SceneNode* node);

@@ -48,9 +48,9 @@ const GfxTypeInfo* TypeRegistry::FindGfxType(const char* name) const {
   return nullptr;
 }
 
-SceneNode* TypeRegistry::CreateNode(const char* name) const {
+SceneNode* TypeRegistry::CreateNode(Scene& scene, const char* name) const {
   const NodeTypeInfo* type = FindNodeType(name);
-  return type != nullptr ? type->Create() : nullptr;
+  return type != nullptr ? type->Create(scene) : nullptr;
 }
 
 GfxModifier* TypeRegistry::CreateGfx(const char* name) const {

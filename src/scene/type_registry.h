@@ -28,9 +28,12 @@ class NodeTypeInfo {
   virtual const char* DialogName() const = 0;
   virtual const char* PanelGroup() const = 0;
   virtual const char* ButtonCaption() const = 0;
-  // A new node with the type's defaults, Init already run.
-  virtual SceneNode* Create() const = 0;
-  // A new node carrying the source's fields and copies of its modifiers.
+  // A new node of scene with the type's defaults, Init already run (so it
+  // has registered with that scene). The caller adds it to a list.
+  virtual SceneNode* Create(Scene& scene) const = 0;
+  // A new node of the source's scene carrying the source's fields and copies
+  // of its modifiers; null when the type cannot be cloned or the source
+  // belongs to no scene.
   virtual SceneNode* Clone(const SceneNode& source) const = 0;
   virtual PropertySet* PropertySetOf() const = 0;
 
@@ -101,8 +104,9 @@ class NodeType final : public NodeTypeInfo {
   const char* ButtonCaption() const override { return facts_.buttonCaption; }
   PropertySet* PropertySetOf() const override { return properties_; }
 
-  SceneNode* Create() const override {
+  SceneNode* Create(Scene& scene) const override {
     Node* node = new Node();
+    static_cast<SceneNode*>(node)->scene_.scene = &scene;
     node->Init();
     return node;
   }
@@ -112,7 +116,8 @@ class NodeType final : public NodeTypeInfo {
       (void)source;
       return nullptr;
     } else {
-      Node* copy = static_cast<Node*>(Create());
+      if (source.GetScene() == nullptr) return nullptr;
+      Node* copy = static_cast<Node*>(Create(*source.GetScene()));
       *copy = static_cast<const Node&>(source);
       return FinishClone(copy, source);
     }
@@ -157,7 +162,9 @@ class TypeRegistry {
   // Exact, case-sensitive look-ups in registration order; null when unknown.
   const NodeTypeInfo* FindNodeType(const char* name) const;
   const GfxTypeInfo* FindGfxType(const char* name) const;
-  SceneNode* CreateNode(const char* name) const;
+  // A node of scene (see NodeTypeInfo::Create); a modifier belongs to no
+  // scene until it is attached to a node.
+  SceneNode* CreateNode(Scene& scene, const char* name) const;
   GfxModifier* CreateGfx(const char* name) const;
 
   int NodeTypeCount() const { return nodeCount_; }

@@ -62,7 +62,10 @@ const std::vector<uint8_t>& Grid() {
   return bytes;
 }
 
-bool HeadlessDevice() {
+// The benchmarks' device with its own caches; null without a headless GL device.
+RenderServices* HeadlessDevice() {
+  static RenderDevice device;
+  static RenderServices services(device);
   static const bool ok = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
@@ -74,7 +77,6 @@ bool HeadlessDevice() {
     desc.forDevice = true;
     WindowHandle window = CreateAppWindow(desc, nullptr);
     if (window == kNoWindow) return false;
-    RenderDevice& device = TheRenderDevice();
     DisplayFacts facts;
     facts.description = "bench";
     facts.modes = {{64, 64, 32}};
@@ -82,11 +84,11 @@ bool HeadlessDevice() {
     device.SetDisplayMode(64, 64, 32, 0);
     device.SetWaitForVerticalRetrace(false);
     if (device.CreateDevice(window) != 0) return false;
-    TheGeometryBuffers().Initialize(window);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
+    services.geometry.Initialize(window);
+    services.textures.Initialize(kFmtX8R8G8B8, nullptr);
     return true;
   }();
-  return ok;
+  return ok ? &services : nullptr;
 }
 
 void BM_EmdParse(benchmark::State& state) {
@@ -118,12 +120,13 @@ BENCHMARK(BM_EmdCornerKeys)->Unit(benchmark::kMillisecond);
 // Parse plus GPU build; the same mesh is loaded again each time, reusing its
 // buffer slots as a retried cache entry would.
 void BM_EmdMeshLoad(benchmark::State& state) {
-  if (!HeadlessDevice()) {
+  RenderServices* render = HeadlessDevice();
+  if (render == nullptr) {
     state.SkipWithError("no headless GL device");
     return;
   }
   const std::vector<uint8_t>& bytes = Grid();
-  EmdMesh mesh;
+  EmdMesh mesh(*render);
   for (auto _ : state) {
     if (!mesh.Load("Data/Meshes/grid.EMD", bytes.data(), bytes.size())) state.SkipWithError("load failed");
   }

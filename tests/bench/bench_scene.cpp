@@ -33,7 +33,8 @@ const std::string& ScenePath() {
 }
 
 void BM_LoadScene2000(benchmark::State& state) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   for (auto _ : state) {
     if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
@@ -46,7 +47,8 @@ void BM_LoadScene2000(benchmark::State& state) {
 BENCHMARK(BM_LoadScene2000)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWalk2000(benchmark::State& state) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   if (scene.LoadScene(ScenePath().c_str()) != kSceneLoaded) state.SkipWithError("the scene did not load");
   scene.StartPlaying();

@@ -89,7 +89,7 @@ void LoadGraph(AnimController& controller) {
   CopyText(b.path, "\\Anims\\");
   CopyText(b.name, "wave.esa");
   graph.sequences = {a, b};
-  controller.LoadGraph(graph, &clips.store);
+  controller.LoadGraph(graph, clips.store);
 }
 
 // Arg 0: steady playback; 1: always blending (a new link as each blend ends).
@@ -164,19 +164,18 @@ std::vector<uint8_t> ChainModel() {
 }
 
 void BM_UpdateSkinWithPalette(benchmark::State& state) {
-  static WindowHandle window = OpenHeadlessWindow("bench skinning", 64, 64);
-  static bool ready = window != kNoWindow && CreateHeadlessDevice(TheRenderDevice(), window, 64, 64) == 0 &&
-                      (TheGeometryBuffers().Initialize(window), TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr),
-                       TheEffectCache().AddEffect(reinterpret_cast<const uint8_t*>(kPaletteEffect),
-                                                  std::strlen(kPaletteEffect), "Palette.fx", "Data\\Shaders\\", false,
-                                                  true));
+  static HeadlessServices headless("bench skinning", 64, 64);
+  EffectCache& effects = headless.services.effects;
+  static bool ready = headless.ready && effects.AddEffect(reinterpret_cast<const uint8_t*>(kPaletteEffect),
+                                                          std::strlen(kPaletteEffect), "Palette.fx",
+                                                          "Data\\Shaders\\", false, true);
   if (!ready) {
     state.SkipWithError("no headless GL device");
     return;
   }
-  EffectRef effect = TheEffectCache().Find("palette");
+  EffectRef effect = effects.Find("palette");
   std::vector<uint8_t> bytes = ChainModel();
-  EmdMesh mesh;
+  EmdMesh mesh(headless.services);
   AnimController controller;
   LoadGraph(controller);
   if (!mesh.Load("chain.emd", bytes.data(), bytes.size()) || mesh.GetBoneCount() != kBones || effect.index < 0) {

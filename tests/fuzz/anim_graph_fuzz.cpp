@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnimController controller;
   controller.SetBoneCount(4);
   controller.AddEventSink(nullptr, [](void*, const AnimEventParams&) {}, "command");
-  if (!controller.LoadGraph(graph, &store)) __builtin_trap();
+  if (!controller.LoadGraph(graph, store)) __builtin_trap();
   for (int step = 0; step < 8; ++step) {
     controller.Update(step % 2 == 0 ? 0.25f : 3.f);
     controller.ComputeBones();

@@ -10,6 +10,7 @@
 
 #include "nodes/all_types.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "base/xml_document.h"
 
 namespace {
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!raw.Error() && XmlNestingDepth(copy.c_str(), 1 << 30) + 1 < TreeDepth(&raw)) __builtin_trap();
   }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   if (scene.LoadSceneFromText(text, size) != kSceneLoaded) return 0;
   for (int i = 0; i < scene.ObjectCount(); ++i)
@@ -48,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.StopPlaying();
 
   std::string saved = scene.SaveSceneToText();
-  Scene again{ProgramTypes()};
+  DevicelessServices againOffline;
+  Scene again{ProgramTypes(), againOffline};
   again.Initialise();
   if (again.LoadSceneFromText(saved.data(), saved.size()) != kSceneLoaded) __builtin_trap();
   if (again.SaveSceneToText() != saved) __builtin_trap();

@@ -65,7 +65,7 @@ class AnimControllerTest : public ::testing::Test {
 
   // Loads and puts the start node at time 0 (a looped start is random otherwise).
   void Load(AnimController& controller, const AnimGraph& graph) {
-    ASSERT_TRUE(controller.LoadGraph(graph, &store_));
+    ASSERT_TRUE(controller.LoadGraph(graph, store_));
     controller.SetNode(controller.StartNode(), 0.f);
   }
 
@@ -131,7 +131,7 @@ TEST_F(AnimControllerTest, ShortFramesAddUpToWholeMilliseconds) {
 
 TEST_F(AnimControllerTest, ResetStartsALoopedStartNodeAtARandomTime) {
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(Graph({Node("Loop", 2, true), Node("Once", 2, false)}), &store_));
+  ASSERT_TRUE(controller.LoadGraph(Graph({Node("Loop", 2, true), Node("Once", 2, false)}), store_));
   std::set<int> times;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     std::srand(seed);
@@ -146,7 +146,7 @@ TEST_F(AnimControllerTest, ResetStartsALoopedStartNodeAtARandomTime) {
   EXPECT_GT(times.size(), 1u);
 
   AnimController once;
-  ASSERT_TRUE(once.LoadGraph(Graph({Node("Once", 2, false), Node("Loop", 2, true)}), &store_));
+  ASSERT_TRUE(once.LoadGraph(Graph({Node("Once", 2, false), Node("Loop", 2, true)}), store_));
   once.Update(0.3f);
   once.Reset();
   EXPECT_EQ(once.CurrentTimeMs(), 0);  // not looped: from the start
@@ -264,7 +264,7 @@ TEST_F(AnimControllerTest, StartNodeByNameElseTheFirst) {
   };
   for (const Case& c : {Case{"walk", 1}, Case{"WALK", 1}, Case{"Idle", 0}, Case{"Nowhere", 0}, Case{"", 0}}) {
     AnimController controller;
-    ASSERT_TRUE(controller.LoadGraph(Graph({Node("Idle", 0, false), Node("Walk", 1, false)}, c.start), &store_));
+    ASSERT_TRUE(controller.LoadGraph(Graph({Node("Idle", 0, false), Node("Walk", 1, false)}, c.start), store_));
     EXPECT_EQ(controller.StartNode(), c.node) << c.start;
     EXPECT_EQ(controller.CurrentNode(), c.node) << c.start;
   }
@@ -336,7 +336,7 @@ TEST_F(AnimControllerTest, LinkBlendsTheSkeletonBySlerpOverTheBlendTime) {
 TEST_F(AnimControllerTest, WithoutGraphOrClipTheBonesStayInTheBindPose) {
   AnimController controller;
   std::vector<uint8_t> broken = Bytes("<AnimGraph><AnimNode>");
-  EXPECT_FALSE(controller.LoadGraph(broken.data(), broken.size(), &store_));
+  EXPECT_FALSE(controller.LoadGraph(broken.data(), broken.size(), store_));
   EXPECT_TRUE(controller.Nodes().empty());
   EXPECT_EQ(controller.CurrentNode(), -1);
   controller.SetBoneCount(2);
@@ -357,7 +357,7 @@ TEST_F(AnimControllerTest, WithoutGraphOrClipTheBonesStayInTheBindPose) {
   AnimGraph graph = Graph({Node("Gone", 5, false), Node("None", -1, true)});
   graph.sequences.push_back(SequenceFile("\\Data\\Anims\\", "missing.esa"));
   graph.sequences.push_back(SequenceFile("\\Data\\Anims\\", "notes.txt"));  // skipped: not ESA or EFA
-  ASSERT_TRUE(controller.LoadGraph(graph, &store_));
+  ASSERT_TRUE(controller.LoadGraph(graph, store_));
   EXPECT_EQ(controller.SequenceCount(), 6);
   EXPECT_FALSE(controller.Sequence(5)->IsLoaded());
   controller.Update(0.5f);
@@ -395,11 +395,11 @@ TEST_F(AnimControllerTest, GraphStoreLoadsGraphAndClipsFromThePackAndRemembersEa
   ASSERT_TRUE(writer.AddFile("Data\\Models\\robot.eap", reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0));
   std::vector<uint8_t> graphPack = writer.Finish();
 
-  // Graphs read their clips through the program's sequence store.
-  AnimSequenceStore& sequences = TheAnimSequenceStore();
+  // Graphs read their clips through the sequence store they were given.
+  AnimSequenceStore sequences;
   sequences.fromPack = true;
   sequences.SetPack({pack_.data(), pack_.size()});
-  AnimGraphStore graphs;
+  AnimGraphStore graphs(sequences);
   graphs.fromPack = true;
   graphs.SetPack({graphPack.data(), graphPack.size()});
 
@@ -407,7 +407,6 @@ TEST_F(AnimControllerTest, GraphStoreLoadsGraphAndClipsFromThePackAndRemembersEa
   EXPECT_TRUE(graphs.Load("robot.eap", "Data/Models/", first));
   EXPECT_TRUE(graphs.Load("ROBOT.EAP", "data\\models\\", second));  // pack names ignore case and separators
   EXPECT_FALSE(graphs.Load("gone.eap", "Data/Models/", missing));
-  sequences.fromPack = false;
   ASSERT_EQ(first.Nodes().size(), 1u);
   EXPECT_EQ(first.BoneCount(), 1);  // turn0.esa comes first
   EXPECT_TRUE(first.Sequence(2)->IsLoaded());

@@ -103,15 +103,17 @@ std::vector<uint8_t> StillClip(float degrees) {
 class AnimSkinningTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("anim skinning test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheGeometryBuffers().Initialize(window_);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
-    ASSERT_TRUE(TheEffectCache().AddEffect(reinterpret_cast<const uint8_t*>(kSkinEffect), std::strlen(kSkinEffect),
-                                           "AnimSkin.fx", "Data\\Shaders\\", false, true));
-    effect_ = TheEffectCache().Find("animskin");
+    headless_ = new HeadlessServices("anim skinning test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
+    EffectCache& effects = headless_->services.effects;
+    ASSERT_TRUE(effects.AddEffect(reinterpret_cast<const uint8_t*>(kSkinEffect), std::strlen(kSkinEffect),
+                                  "AnimSkin.fx", "Data\\Shaders\\", false, true));
+    effect_ = effects.Find("animskin");
     ASSERT_GE(effect_.index, 0);
+  }
+  static void TearDownTestSuite() {
+    delete headless_;
+    headless_ = nullptr;
   }
 
   void SetUp() override {
@@ -139,7 +141,7 @@ class AnimSkinningTest : public ::testing::Test {
     model_ = SquareModel();
     ASSERT_TRUE(mesh_.Load("square.emd", model_.data(), model_.size())) << mesh_.LastError();
 
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     d.SetViewport(0, 0, kW, kH);
     d.LookAt({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
     d.SetPerspective(60.f, 0.5f, 100.f);
@@ -152,7 +154,7 @@ class AnimSkinningTest : public ::testing::Test {
 
   void TearDown() override {
     mesh_.SetAnimationController(nullptr);
-    TheRenderDevice().EndScene();
+    headless_->device.EndScene();
   }
 
   static void Add(ArchiveWriter& writer, const char* name, const std::vector<uint8_t>& bytes) {
@@ -161,7 +163,7 @@ class AnimSkinningTest : public ::testing::Test {
 
   // Draws the mesh posed by the controller as it stands and reads the picture.
   std::vector<uint32_t> Draw() {
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
     mesh_.Render(effect_, "RenderEMD", false, 0);
     // The back buffer may be larger than the window; the viewport is its
@@ -176,11 +178,11 @@ class AnimSkinningTest : public ::testing::Test {
     return pixels[size_t(py) * kW + px];
   }
 
-  static inline WindowHandle window_ = kNoWindow;
+  static inline HeadlessServices* headless_ = nullptr;
   static inline EffectRef effect_;
   std::vector<uint8_t> pack_, model_;
   AnimSequenceStore store_;
-  EmdMesh mesh_;
+  EmdMesh mesh_{headless_->services};
 };
 
 AnimGraph TwoPoseGraph() {
@@ -194,7 +196,7 @@ AnimGraph TwoPoseGraph() {
 
 TEST_F(AnimSkinningTest, BoneTurnAndBlendMoveTheDrawnModel) {
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), &store_));
+  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), store_));
   ASSERT_EQ(controller.BoneCount(), 2);
   mesh_.SetAnimationController(&controller);
 
@@ -222,7 +224,7 @@ TEST_F(AnimSkinningTest, BoneTurnAndBlendMoveTheDrawnModel) {
 
 TEST_F(AnimSkinningTest, VertexClipMovesTheObjectItNames) {
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), &store_));
+  ASSERT_TRUE(controller.LoadGraph(TwoPoseGraph(), store_));
   controller.SetNode(2, 0.f);
   mesh_.SetAnimationController(&controller);
 

@@ -145,15 +145,17 @@ const char* const kSkinEffect =
 class EmdMeshTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("emd mesh test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheGeometryBuffers().Initialize(window_);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
-    ASSERT_TRUE(TheEffectCache().AddEffect(reinterpret_cast<const uint8_t*>(kSkinEffect), std::strlen(kSkinEffect),
-                                           "Skin.fx", "Data\\Shaders\\", false, true));
-    effect_ = TheEffectCache().Find("skin");
+    headless_ = new HeadlessServices("emd mesh test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
+    EffectCache& effects = headless_->services.effects;
+    ASSERT_TRUE(effects.AddEffect(reinterpret_cast<const uint8_t*>(kSkinEffect), std::strlen(kSkinEffect), "Skin.fx",
+                                  "Data\\Shaders\\", false, true));
+    effect_ = effects.Find("skin");
     ASSERT_GE(effect_.index, 0);
+  }
+  static void TearDownTestSuite() {
+    delete headless_;
+    headless_ = nullptr;
   }
 
   void SetUp() override {
@@ -164,7 +166,7 @@ class EmdMeshTest : public ::testing::Test {
     mkdir("Data", 0755);
     mkdir("Data/Textures", 0755);
     mkdir("models", 0755);
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     d.SetViewport(0, 0, kW, kH);
     d.LookAt({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
     d.SetPerspective(60.f, 0.5f, 100.f);
@@ -179,7 +181,7 @@ class EmdMeshTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    TheRenderDevice().EndScene();
+    headless_->device.EndScene();
     ASSERT_EQ(chdir(oldCwd_), 0);
     RemoveFolder(dir_);
   }
@@ -187,16 +189,19 @@ class EmdMeshTest : public ::testing::Test {
   // The back buffer as 0xRRGGBB, top row first.
   std::vector<uint32_t> Pixels() {
     // The viewport: the top-left kW x kH.
-    return ReadView(*TheRenderDevice().Device(), kW, kH);
+    return ReadView(*headless_->device.Device(), kW, kH);
   }
   uint32_t Pixel(uint32_t x, uint32_t y) { return Pixels()[size_t(y) * kW + x]; }
 
   void SetBones(const Float4x4& m) {
     const Float4x4 palette[4] = {m, m, m, m};
-    TheEffectCache().SetMatrixArray(effect_, "Bones", palette[0].Data(), 4);
+    headless_->services.effects.SetMatrixArray(effect_, "Bones", palette[0].Data(), 4);
   }
 
-  static inline WindowHandle window_ = kNoWindow;
+  // The suite's own device and caches, which the meshes draw with.
+  static RenderServices& Render() { return headless_->services; }
+
+  static inline HeadlessServices* headless_ = nullptr;
   static inline EffectRef effect_;
   std::string dir_;
   char oldCwd_[4096] = {};
@@ -206,7 +211,7 @@ class EmdMeshTest : public ::testing::Test {
 
 TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   const std::vector<uint8_t> bytes = emd_test::Encode(emd_test::Sample(), 0x0300);
-  EmdMesh fromMemory;
+  EmdMesh fromMemory(Render());
   ASSERT_TRUE(fromMemory.Load("models/cube.EMD", bytes.data(), bytes.size())) << fromMemory.LastError();
   EXPECT_EQ(fromMemory.GetObjectCount(), 1);
   EXPECT_EQ(fromMemory.Object(0).gpuVertexCount, 24);
@@ -217,7 +222,7 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   EXPECT_EQ(fromMemory.GetMaterialCount(), 2);
 
   WriteFile("models/cube.EMD", emd_test::Encode(emd_test::Sample(), 0x0306));
-  EmdMesh fromDisk;
+  EmdMesh fromDisk(Render());
   ASSERT_TRUE(fromDisk.Load("models/cube.EMD")) << fromDisk.LastError();
   EXPECT_EQ(fromDisk.GetLocatorCount(), 1);
   const float* box = fromDisk.GetBox();
@@ -226,14 +231,14 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
   EXPECT_FLOAT_EQ(fromDisk.Object(0).radius, std::sqrt(3.f));
 
   // Loading again into the same mesh reuses its buffer slots.
-  const int vertexSlots = TheGeometryBuffers().VertexSlotCount();
-  const int indexSlots = TheGeometryBuffers().IndexSlotCount();
+  const int vertexSlots = headless_->services.geometry.VertexSlotCount();
+  const int indexSlots = headless_->services.geometry.IndexSlotCount();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(fromDisk.Load("models/cube.EMD"));
-  EXPECT_EQ(TheGeometryBuffers().VertexSlotCount(), vertexSlots);
-  EXPECT_EQ(TheGeometryBuffers().IndexSlotCount(), indexSlots);
-  EXPECT_NE(TheGeometryBuffers().VertexBuffer(fromDisk.Object(0).vertexBuffer), nullptr);
+  EXPECT_EQ(headless_->services.geometry.VertexSlotCount(), vertexSlots);
+  EXPECT_EQ(headless_->services.geometry.IndexSlotCount(), indexSlots);
+  EXPECT_NE(headless_->services.geometry.VertexBuffer(fromDisk.Object(0).vertexBuffer), nullptr);
 
-  EmdMesh missing;
+  EmdMesh missing(Render());
   EXPECT_FALSE(missing.Load("models/none.EMD"));
   EXPECT_FALSE(missing.Loaded());
   std::vector<uint8_t> v0304 = bytes;
@@ -254,12 +259,12 @@ TEST_F(EmdMeshTest, ObjectTooBigForSixteenBitIndicesIsRefused) {
   g.vertexIndices.assign(g.normalIndices.size(), 0);
   o.faceGroups.push_back(g);
   f.objects.push_back(o);
-  const int slotsBefore = TheGeometryBuffers().VertexSlotCount();
-  EmdMesh mesh;
+  const int slotsBefore = headless_->services.geometry.VertexSlotCount();
+  EmdMesh mesh(Render());
   const std::vector<uint8_t> bytes = Bytes(f);
   EXPECT_FALSE(mesh.Load("big.EMD", bytes.data(), bytes.size()));
   EXPECT_NE(mesh.LastError().find("65535"), std::string::npos) << mesh.LastError();
-  EXPECT_EQ(TheGeometryBuffers().VertexSlotCount(), slotsBefore);  // nothing left behind
+  EXPECT_EQ(headless_->services.geometry.VertexSlotCount(), slotsBefore);  // nothing left behind
 }
 
 TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
@@ -269,9 +274,9 @@ TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
   EmdFile f = TwoSquares();
   f.materials.push_back({0, 1, {"nowhere.bmp", "green.bmp"}});
   WriteFile("models/squares.EMD", Bytes(f));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD")) << mesh.LastError();
-  TextureCache& cache = TheTextureCache();
+  TextureCache& cache = headless_->services.textures;
   const TextureRef& red = mesh.Material(0).textures[0];
   const TextureRef& green = mesh.Material(1).textures[0];
   ASSERT_GE(red.index, 0);
@@ -285,9 +290,9 @@ TEST_F(EmdMeshTest, TexturesComeFromTheModelFolderFirstThenDataTextures) {
 
   // Drawn with the effect sampling stage 0: each group its material's texture.
   SetBones(kIdentity4x4);
-  TheEffectCache().SetBool(effect_, "UseTexture", true);
+  headless_->services.effects.SetBool(effect_, "UseTexture", true);
   mesh.Render(effect_, "RenderEMD", false, 0);
-  TheEffectCache().SetBool(effect_, "UseTexture", false);
+  headless_->services.effects.SetBool(effect_, "UseTexture", false);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFF0000u);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0x00FF00u);
   EXPECT_EQ(Pixel(4, kH / 2), 0x000000u);
@@ -304,13 +309,13 @@ TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
   f.materials[1] = {0, 1, {"rg.bmp"}};
   for (EmdVertex& v : f.objects[0].vertices) v.channels[0][0] = {1.25f, 0.5f};
   WriteFile("models/wrap.EMD", Bytes(f));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/wrap.EMD"));
-  RenderDevice& d = TheRenderDevice();
+  RenderDevice& d = headless_->device;
   d.SetSamplerState(0, kSampMinFilter, kFilterPoint);
   d.SetSamplerState(0, kSampMagFilter, kFilterPoint);
   SetBones(kIdentity4x4);
-  TheEffectCache().SetBool(effect_, "UseTexture", true);
+  headless_->services.effects.SetBool(effect_, "UseTexture", true);
   mesh.Render(effect_, "RenderEMD", false, 0);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFF0000u);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0x00FF00u);
@@ -318,19 +323,19 @@ TEST_F(EmdMeshTest, WrapFlagsPickRepeatOrMirrorAndRenderLeavesWrap) {
   // Afterwards sampler 0 repeats again: with texturing off nothing is bound
   // or addressed per material, so the mirrored material's square, drawn
   // with the texture bound by hand, now repeats.
-  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
   mesh.SetTexturing(false);
-  TheTextureCache().Bind(0, mesh.Material(1).textures[0].index);
+  headless_->services.textures.Bind(0, mesh.Material(1).textures[0].index);
   mesh.Render(effect_, "RenderEMD", true, 1);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFF0000u);
-  TheEffectCache().SetBool(effect_, "UseTexture", false);
+  headless_->services.effects.SetBool(effect_, "UseTexture", false);
   d.SetSamplerState(0, kSampMinFilter, kFilterLinear);
   d.SetSamplerState(0, kSampMagFilter, kFilterLinear);
 }
 
 TEST_F(EmdMeshTest, RenderDrawsOnlyTheChosenMaterial) {
   const std::vector<uint8_t> bytes = Bytes(TwoSquares());
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD", bytes.data(), bytes.size()));
   SetBones(kIdentity4x4);
   struct Case {
@@ -341,7 +346,7 @@ TEST_F(EmdMeshTest, RenderDrawsOnlyTheChosenMaterial) {
   const Case cases[] = {{false, 5, 0xFFFFFF, 0xFFFFFF}, {true, 0, 0xFFFFFF, 0}, {true, 1, 0, 0xFFFFFF}, {true, 2, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "only " << c.only << " material " << c.material);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.Render(effect_, "RenderEMD", c.only, c.material);
     EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), c.left);
     EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), c.right);
@@ -357,7 +362,7 @@ TEST_F(EmdMeshTest, SkeletonWithoutControllerDrawsInBindPoseWithIdentityPalette)
   f.bones[1].position = {1.5f, 0, 0};
   for (EmdVertex& v : f.objects[0].vertices) v.influences = {{1, 1.f}};
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   SetBones(MatrixTranslation(1.5f, 0, 0));
   mesh.Render(effect_, "RenderEMD", false, 0);
@@ -371,7 +376,7 @@ TEST_F(EmdMeshTest, SkeletonWithoutControllerDrawsInBindPoseWithIdentityPalette)
   const std::vector<uint8_t> rigid = Bytes(TwoSquares());
   ASSERT_TRUE(mesh.Load("r.EMD", rigid.data(), rigid.size()));
   SetBones(MatrixTranslation(1.5f, 0, 0));
-  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
   mesh.Render(effect_, "RenderEMD", false, 0);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
@@ -409,11 +414,11 @@ TEST_F(EmdMeshTest, VertexAnimatedObjectsAreRewrittenFromTheController) {
   CopyText(file.path, "\\Data\\Anims\\");
   CopyText(file.name, "slide.efa");
   AnimController controller;
-  ASSERT_TRUE(controller.LoadGraph(MakeStarterGraph({file}), &store));
+  ASSERT_TRUE(controller.LoadGraph(MakeStarterGraph({file}), store));
   controller.SetNode(controller.StartNode(), 0.f);
 
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   mesh.SetAnimationController(&controller);
   SetBones(kIdentity4x4);
@@ -422,7 +427,7 @@ TEST_F(EmdMeshTest, VertexAnimatedObjectsAreRewrittenFromTheController) {
   EXPECT_EQ(Pixel(kW - 4, kH / 2), 0x000000u);
 
   controller.Update(0.5f);  // one unit right: half a square's width on screen
-  TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+  headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
   mesh.Render(effect_, "RenderEMD", false, 0);
   EXPECT_EQ(Pixel(kW / 2 - 8, kH / 2), 0x000000u);
   EXPECT_EQ(Pixel(kW / 2 + 8, kH / 2), 0xFFFFFFu);
@@ -437,7 +442,7 @@ TEST_F(EmdMeshTest, ControllerPoseOutsideTheViewIsNotDrawn) {
   EmdFile f = TwoSquares();
   f.bones.resize(1);
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   AnimController controller;
   controller.SetBoneCount(1);
@@ -451,7 +456,7 @@ TEST_F(EmdMeshTest, ControllerPoseOutsideTheViewIsNotDrawn) {
   // only the culling decides.
   for (const Case& c : {Case{0.f, 0xFFFFFF}, Case{-50.f, 0}, Case{200.f, 0}, Case{20.f, 0xFFFFFF}}) {
     SCOPED_TRACE(c.z);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.SetPosition(0, 0, c.z);
     mesh.UpdateWorld();
     mesh.Render(effect_, "RenderEMD", false, 0);
@@ -469,11 +474,11 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
   EmdFile f;
   f.objects.push_back(emd_test::Cube(1.f, false));
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("cube.EMD", bytes.data(), bytes.size()));
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
   const Float4x4 before = MatrixTranslation(7, 8, 9);
-  TheRenderDevice().SetWorld(before);
+  headless_->device.SetWorld(before);
   struct Case {
     float x;
     uint32_t left, centre, right;
@@ -481,7 +486,7 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
   // The cube spans about 22 pixels; moved by 2.5 it leaves the centre.
   for (const Case& c : {Case{0.f, 0, 0xFFFFFF, 0}, Case{2.5f, 0, 0, 0xFFFFFF}, Case{-2.5f, 0xFFFFFF, 0, 0}}) {
     SCOPED_TRACE(c.x);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.SetPosition(c.x, 0, 0);
     mesh.UpdateWorld();
     mesh.RenderFixed();
@@ -490,35 +495,35 @@ TEST_F(EmdMeshTest, RenderFixedDrawsTheCubeWhereItsWorldPutsIt) {
     EXPECT_EQ(Pixel(kW / 2 + 16, kH / 2), c.right);
   }
   // The caller's world comes back.
-  EXPECT_EQ(std::memcmp(&TheRenderDevice().GetWorld(), &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&headless_->device.GetWorld(), &before, sizeof before), 0);
 }
 
 TEST_F(EmdMeshTest, FacesWoundClockwiseFromOutsideAreTheFrontFaces) {
   // The convention the marker generator and the test models follow: the
   // default culling (counter-clockwise) keeps them, culling clockwise drops them.
   const std::vector<uint8_t> bytes = Bytes(TwoSquares());
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("squares.EMD", bytes.data(), bytes.size()));
   for (uint32_t cull : {kCullCcw, kCullCw}) {
     SCOPED_TRACE(cull);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
-    TheRenderDevice().SetRenderState(kRsCullMode, cull);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.SetRenderState(kRsCullMode, cull);
     mesh.RenderFixed();
     EXPECT_EQ(Pixel(kW / 2 - 4, kH / 2), cull == kCullCcw ? 0xFFFFFFu : 0u);
   }
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
 }
 
 TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent) {
   WriteFile("models/red.bmp", SolidBmp(0xFF0000));
   WriteFile("models/green.bmp", SolidBmp(0x00FF00));
   WriteFile("models/squares.EMD", Bytes(TwoSquares()));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/squares.EMD"));
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullNone);
-  TheRenderDevice().SetTextureStageState(0, kTssColorOp, kTopModulate);
-  TheRenderDevice().SetTextureStageState(0, kTssColorArg1, kTaTexture);
-  TheRenderDevice().SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  headless_->device.SetRenderState(kRsCullMode, kCullNone);
+  headless_->device.SetTextureStageState(0, kTssColorOp, kTopModulate);
+  headless_->device.SetTextureStageState(0, kTssColorArg1, kTaTexture);
+  headless_->device.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
   mesh.SetScale(3, 3, 3);
   mesh.UpdateWorld();
   mesh.RenderFixed();
@@ -532,7 +537,7 @@ TEST_F(EmdMeshTest, RenderFixedBindsMaterialTexturesAndMarksTgaGroupsTransparent
   ASSERT_TRUE(mesh.Load("models/x.EMD", bytes.data(), bytes.size()));
   EXPECT_FALSE(mesh.Object(0).faceGroups[0].transparent);
   EXPECT_TRUE(mesh.Object(0).faceGroups[1].transparent);
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
 }
 
 TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
@@ -541,10 +546,10 @@ TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
   EmdFile f = TwoSquares();
   f.materials[1].textures[0] = "half.tga";
   WriteFile("models/glass.EMD", Bytes(f));
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("models/glass.EMD"));
   ASSERT_TRUE(mesh.Object(0).faceGroups[1].transparent);
-  RenderDevice& d = TheRenderDevice();
+  RenderDevice& d = headless_->device;
   d.SetRenderState(kRsCullMode, kCullNone);
   d.SetTextureStageState(0, kTssColorOp, kTopModulate);
   d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
@@ -567,19 +572,19 @@ TEST_F(EmdMeshTest, RenderFixedBlendsTransparentGroupsInTheSecondPhase) {
 }
 
 TEST_F(EmdMeshTest, MarkerMeshesLoadAndDraw) {
-  TheRenderDevice().SetRenderState(kRsCullMode, kCullCcw);
+  headless_->device.SetRenderState(kRsCullMode, kCullCcw);
   for (const char* name : kEmdMarkerNames) {
     SCOPED_TRACE(name);
     EmdFile f;
     ASSERT_TRUE(MakeEmdMarker(name, f));
     const std::vector<uint8_t> bytes = Bytes(f);
-    EmdMesh mesh;
+    EmdMesh mesh(Render());
     ASSERT_TRUE(mesh.Load(name, bytes.data(), bytes.size())) << mesh.LastError();
     const float* box = mesh.GetBox();
     EXPECT_LE(box[0] - box[3], 2.01f);
     EXPECT_LE(box[1] - box[4], 2.01f);
     EXPECT_GE(box[1] - box[4], 0.5f);
-    TheRenderDevice().Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
+    headless_->device.Clear(0, nullptr, kClearTarget, 0xFF000000, 1.f, 0);
     mesh.SetAlphaRef(100);
     mesh.RenderFixed();
     const std::vector<uint32_t> pixels = Pixels();
@@ -608,7 +613,7 @@ TEST_F(EmdMeshTest, TransformCentresScalesRotatesAndMoves) {
   for (EmdVertex& v : cube.vertices) v.position.x += 3.f, v.position.y = v.position.y * 2.f;  // x 2..4, y -2..2
   f.objects.push_back(cube);
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   mesh.SetHeight(8.f);  // y extent 4: scale 2
   EXPECT_FLOAT_EQ(mesh.GetScale().x, 2.f);
@@ -649,7 +654,7 @@ TEST_F(EmdMeshTest, LocatorsAreFoundIgnoringCaseAndPlacedLikeTheModel) {
   free.rotation = {0, 0, 0.7071068f, 0.7071068f};
   f.locators.push_back(free);
   const std::vector<uint8_t> bytes = Bytes(f);
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   EXPECT_EQ(mesh.FindLocator("hand"), 0);
   EXPECT_EQ(mesh.FindLocator("TOP"), 1);
@@ -681,7 +686,7 @@ TEST_F(EmdMeshTest, LocatorsAreFoundIgnoringCaseAndPlacedLikeTheModel) {
 
 TEST_F(EmdMeshTest, ControllerGetsBindMatricesAndLocatorsFollowTheirBone) {
   const std::vector<uint8_t> bytes = Bytes(emd_test::Sample());
-  EmdMesh mesh;
+  EmdMesh mesh(Render());
   ASSERT_TRUE(mesh.Load("m.EMD", bytes.data(), bytes.size()));
   AnimController controller;
   controller.SetBoneCount(3);  // one more than the mesh: left alone
@@ -705,7 +710,7 @@ TEST_F(EmdMeshTest, ControllerGetsBindMatricesAndLocatorsFollowTheirBone) {
 // [SECTION] Cache
 
 TEST_F(EmdMeshTest, CacheSharesByNameAndFolderAndRetriesFailures) {
-  EmdCache cache;
+  EmdCache cache(Render());
   mkdir("a", 0755);
   mkdir("b", 0755);
   EmdFile small;
@@ -754,7 +759,7 @@ TEST_F(EmdMeshTest, CacheSharesByNameAndFolderAndRetriesFailures) {
 }
 
 TEST_F(EmdMeshTest, CacheWarnsUnlessQuiet) {
-  EmdCache cache;
+  EmdCache cache(Render());
   testing::internal::CaptureStderr();
   cache.Load("gone.EMD", "Data/Meshes/", true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -781,7 +786,7 @@ TEST_F(EmdMeshTest, CacheReadsFromThePackWhenSwitched) {
   other.objects.resize(3);
   WriteFile("Data/Meshes/robot.EMD", Bytes(other));
 
-  EmdCache cache;
+  EmdCache cache(Render());
   cache.fromPack = true;
   cache.SetPack(PackView{archive.data(), archive.size()});
   const EmdRef ref = cache.Load("robot.EMD", "Data\\Meshes\\", true);

@@ -14,6 +14,7 @@
 #include "base/xml_values.h"
 #include "scene/field_table.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -111,7 +112,8 @@ std::string NodeValueLines(const std::string& sceneText) {
 }
 
 TEST(FieldTable, DeclaresTheTableInOrder) {
-  Scene scene(LanternRegistry());
+  DevicelessServices offline;
+  Scene scene(LanternRegistry(), offline);
   scene.Initialise();  // declares every type's set
   const PropertySet& set = *Lantern::Type().PropertySetOf();
   struct Want {
@@ -131,9 +133,10 @@ TEST(FieldTable, DeclaresTheTableInOrder) {
 }
 
 TEST(FieldTable, BindsEachEntryToTheNodesMember) {
-  Scene scene(LanternRegistry());
+  DevicelessServices offline;
+  Scene scene(LanternRegistry(), offline);
   scene.Initialise();
-  auto* node = static_cast<StreetLantern*>(scene.Registry().CreateNode("StreetLantern"));
+  auto* node = static_cast<StreetLantern*>(scene.CreateNode("StreetLantern"));
   PropertySet& set = *StreetLantern::Type().PropertySetOf();
   set.Bind(node);
   set.BindAll();
@@ -148,7 +151,7 @@ TEST(FieldTable, BindsEachEntryToTheNodesMember) {
   EXPECT_STREQ(set.Entry(7).group, "Post");
 
   // A node of another type binds nothing: its fields are not the table's.
-  auto* plain = static_cast<Lantern*>(scene.Registry().CreateNode("Lantern"));
+  auto* plain = static_cast<Lantern*>(scene.CreateNode("Lantern"));
   set.Bind(plain);
   set.BindAll();
   for (int i = 0; i < set.Count(); ++i) EXPECT_EQ(set.Entry(i).value, nullptr) << i;
@@ -164,7 +167,8 @@ TEST(FieldTable, LoadsAndSavesThroughTheScene) {
     </Properties></Node>
     <Node><Name val="b"/><Type val="StreetLantern"/><Properties><Wicks val="7"/></Properties></Node>
   </SceneObjects></Scene>)";
-  Scene scene(LanternRegistry());
+  DevicelessServices offline;
+  Scene scene(LanternRegistry(), offline);
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   ASSERT_EQ(scene.ObjectCount(), 2);

@@ -12,7 +12,8 @@ namespace {
 TEST(FrameWalk, UpdateAndRenderAllocateNothing) {
   const long start = AllocationCount();
   std::string text = GeneratedSceneText(2000);
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
   ASSERT_EQ(scene.ObjectCount(), 2000);

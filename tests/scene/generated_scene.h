@@ -10,6 +10,7 @@
 #include "nodes/logic/dual_triger.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
@@ -27,7 +28,8 @@ inline std::string GeneratedSceneText(int nodeCount) {
       {"Model", {nullptr, nullptr}}, {"Triger", {nullptr, nullptr}}, {"Fade", {nullptr, nullptr}},
       {"Music", {nullptr, nullptr}},
   };
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   for (int g = 0; g < 8; ++g) {
     SceneFolder folder;
@@ -37,7 +39,7 @@ inline std::string GeneratedSceneText(int nodeCount) {
   }
   for (int i = 0; i < nodeCount; ++i) {
     const Kind& kind = kKinds[size_t(i) % std::size(kKinds)];
-    SceneNode* node = CreateNode(kind.type);
+    SceneNode* node = scene.CreateNode(kind.type);
     char text[64];
     std::snprintf(text, sizeof(text), "%s_%d", kind.type, i);
     node->SetName(text);
@@ -72,6 +74,6 @@ inline std::string GeneratedSceneText(int nodeCount) {
     }
     scene.AddNode(node);
   }
-  scene.AddNode(CreateNode("SaverController"));
+  scene.AddNode(scene.CreateNode("SaverController"));
   return scene.SaveSceneToText();
 }

@@ -8,12 +8,13 @@
 #include "nodes/all_types.h"
 #include "probe_types.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
 
 ProbeNode* NewProbe(Scene& scene, const char* name, const char* folder = "") {
-  auto* node = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  auto* node = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   node->SetName(name);
   node->SetTreePath(folder);
   scene.AddNode(node);
@@ -33,7 +34,8 @@ TEST(SceneNode, ScaleStaysUniform) {
       {{1, 1, 1}, 0.25f, 9, 9, 1.25f},
       {{0.005f, 1, 1}, 0, 0, 0, 0.005f},
   };
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* node = NewProbe(scene, "n");
   for (const Case& c : cases) {
     std::memcpy(node->scale, c.start, sizeof(node->scale));
@@ -47,7 +49,8 @@ TEST(SceneNode, ScaleStaysUniform) {
 }
 
 TEST(SceneNode, MoveRunsYAgainstTheDrag) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* node = NewProbe(scene, "n");
   node->transformDirty = 0;
   node->Move(1, 1, 1);
@@ -74,7 +77,8 @@ TEST(SceneNode, RotatePostMultipliesXThenYThenZ) {
       // Rx(90) then Ry(90): row 1 of Rx is (0, 0, 1), times Ry gives (1, 0, 0).
       {90, 90, 0, 1, 0, 1}, {90, 90, 0, 1, 2, 0},
   };
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* node = NewProbe(scene, "n");
   for (const Case& c : cases) {
     node->rotation = kIdentityMatrix;
@@ -92,7 +96,8 @@ TEST(SceneNode, RotatePostMultipliesXThenYThenZ) {
 }
 
 TEST(SceneNode, NamesAreCutAtTheirField) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* node = NewProbe(scene, "n");
   std::string longName(400, 'x');
   node->SetName(longName.c_str());
@@ -104,7 +109,8 @@ TEST(SceneNode, NamesAreCutAtTheirField) {
 }
 
 TEST(SceneNode, UpdateCountsTheTransformDown) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* node = NewProbe(scene, "n");
   EXPECT_EQ(node->transformDirty, 2);
   node->Update(0.1f, kSceneUpdateTag);
@@ -115,7 +121,8 @@ TEST(SceneNode, UpdateCountsTheTransformDown) {
 }
 
 TEST(SceneNode, CommonCommandsIgnoreLetterCase) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* node = NewProbe(scene, "n");
   CommandParams params;
   struct Case {
@@ -135,7 +142,8 @@ TEST(SceneNode, CommonCommandsIgnoreLetterCase) {
 }
 
 TEST(SceneNode, ResetGfxStopsThenStartsEachModifier) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   ProbeNode* bare = NewProbe(scene, "bare");
   ProbeNode* node = NewProbe(scene, "n");
   for (int i = 0; i < 2; ++i) {
@@ -154,14 +162,14 @@ TEST(SceneNode, ResetGfxStopsThenStartsEachModifier) {
 
 class CommandDelivery : public ::testing::Test {
  protected:
-  CommandDelivery() : scene(ProbeRegistry()) {
+  CommandDelivery() : scene(ProbeRegistry(), offline) {
     NewProbe(scene, "Rock", "Stones");
     NewProbe(scene, "Pebble", "stones");
     NewProbe(scene, "Lamp", "Lights");
     NewProbe(scene, "Stones", "Other");  // a node named like a folder
     NewProbe(scene, "Twin", "");
     NewProbe(scene, "twin", "");
-    auto* controller = static_cast<ProbeController*>(scene.Registry().CreateNode("ProbeController"));
+    auto* controller = static_cast<ProbeController*>(scene.CreateNode("ProbeController"));
     controller->SetName("Boss");
     controller->SetTreePath("Lights");
     scene.AddNode(controller);
@@ -176,7 +184,8 @@ class CommandDelivery : public ::testing::Test {
     return ProbeLog();
   }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
 };
 
 TEST_F(CommandDelivery, ByNameThenByFolder) {

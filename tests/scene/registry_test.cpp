@@ -10,6 +10,7 @@
 #include "nodes/logic/dual_triger.h"
 #include "scene/property_set.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
@@ -136,7 +137,8 @@ TEST(TypeRegistry, ModifierTypesInFixedOrderWithTheirAllowedNodes) {
 }
 
 TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   const TypeRegistry& registry = ProgramTypes();
   struct Case {
     const char* name;
@@ -146,7 +148,7 @@ TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(registry.FindNodeType(c.name) != nullptr, c.found);
-    SceneNode* node = registry.CreateNode(c.name);
+    SceneNode* node = registry.CreateNode(scene, c.name);
     EXPECT_EQ(node != nullptr, c.found);
     if (node != nullptr) {
       EXPECT_STREQ(node->GetTypeInfo().TypeName(), c.name);
@@ -162,8 +164,9 @@ TEST(TypeRegistry, LookUpsAreExactAndCaseSensitive) {
 }
 
 TEST(TypeRegistry, CreateRunsInit) {
-  Scene scene{ProgramTypes()};
-  SceneNode* model = CreateNode("Model");
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
+  SceneNode* model = scene.CreateNode("Model");
   ASSERT_NE(model, nullptr);
   // Init put the model into its NodeIndex list and its render layers.
   const std::vector<SceneNode*>* models = scene.Index().Find("Model");
@@ -171,7 +174,7 @@ TEST(TypeRegistry, CreateRunsInit) {
   EXPECT_EQ(models->size(), 1u);
   EXPECT_EQ(scene.Queue().FindLayer(0)->entries.size(), 1u);
   EXPECT_EQ(scene.Queue().FindLayer(-24)->entries.size(), 1u);
-  SceneNode* triger = CreateNode("Triger");
+  SceneNode* triger = scene.CreateNode("Triger");
   EXPECT_TRUE(triger->activeOnStartUp);
   EXPECT_FALSE(triger->IsActive());
   ReleaseAndDeleteNode(model);
@@ -223,8 +226,9 @@ TEST(TypeRegistry, CapacityLimits) {
 }
 
 TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
-  Scene scene(ProbeRegistry());
-  auto* source = static_cast<ProbeNode*>(ProbeRegistry().CreateNode("Probe"));
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
+  auto* source = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   source->SetName("Rock");
   source->SetPosition(1, 2, 3);
   source->power = 0.25f;
@@ -254,8 +258,9 @@ TEST(TypeRegistry, CloneCopiesFieldsAndModifiers) {
 }
 
 TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
-  Scene scene{ProgramTypes()};
-  auto* source = static_cast<Triger*>(CreateNode("Triger"));
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
+  auto* source = static_cast<Triger*>(scene.CreateNode("Triger"));
   source->timeToSend = 3;
   source->commands.resize(2);
   std::strcpy(source->commands[1].target, "Door");
@@ -271,8 +276,9 @@ TEST(TypeRegistry, CloneOfATrigerKeepsItsCommands) {
 }
 
 TEST(TypeRegistry, SaverControllerIsNotCloned) {
-  Scene scene{ProgramTypes()};
-  SceneNode* controller = CreateNode("SaverController");
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
+  SceneNode* controller = scene.CreateNode("SaverController");
   EXPECT_EQ(controller->GetTypeInfo().Clone(*controller), nullptr);
   EXPECT_TRUE(controller->GetTypeInfo().IsController());
   ReleaseAndDeleteNode(controller);

@@ -8,6 +8,7 @@
 #include "nodes/all_types.h"
 #include "probe_types.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 ProbeNode* NewProbe(Scene& scene, const char* name) {
-  auto* node = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  auto* node = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   node->SetName(name);
   scene.AddNode(node);
   return node;
@@ -25,7 +26,7 @@ void LogStage(void*) { ProbeLog().push_back("post"); }
 
 class Runtime : public ::testing::Test {
  protected:
-  Runtime() : scene(ProbeRegistry()) {
+  Runtime() : scene(ProbeRegistry(), offline) {
     scene.Initialise();
     scene.Queue().SetPostProcessStage(LogStage, nullptr);
     ProbeLog().clear();
@@ -37,7 +38,8 @@ class Runtime : public ::testing::Test {
   }
   void On(SceneNode* node, int order) { scene.Queue().Register(node, &SceneNode::Render, order); }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
 };
 
 TEST_F(Runtime, LayersDrawInAscendingOrderWithOnePostProcessStage) {
@@ -55,7 +57,8 @@ TEST_F(Runtime, PostProcessRunsAfterTheLastLayerWhenNoneIsAbove24) {
   On(a, 24);
   On(a, 12);
   EXPECT_EQ(Frame(), (Lines{"render a 12", "render a 24", "post"}));
-  Scene empty{ProgramTypes()};
+  DevicelessServices emptyOffline;
+  Scene empty{ProgramTypes(), emptyOffline};
   empty.Queue().SetPostProcessStage(LogStage, nullptr);
   ProbeLog().clear();
   empty.Render(true);
@@ -64,8 +67,8 @@ TEST_F(Runtime, PostProcessRunsAfterTheLastLayerWhenNoneIsAbove24) {
 
 TEST_F(Runtime, MessagesLayerComesAfterThePostProcessStage) {
   // The real types: Messages registers on 25, a point light on -10.
-  SceneNode* messages = scene.Registry().CreateNode("Messages");
-  SceneNode* light = scene.Registry().CreateNode("PointLight");
+  SceneNode* messages = scene.CreateNode("Messages");
+  SceneNode* light = scene.CreateNode("PointLight");
   scene.AddNode(messages);
   scene.AddNode(light);
   std::vector<int> orders;
@@ -107,7 +110,7 @@ TEST_F(Runtime, HiddenNodesAndTheirModifiersAreSkipped) {
 
 TEST_F(Runtime, TypesThatDoNotRenderWhenPlayingAreSkippedOnlyWhilePlaying) {
   // ProbeAid is drawn only as an editor aid, like a camera marker.
-  auto* aid = static_cast<ProbeNode*>(scene.Registry().CreateNode("ProbeAid"));
+  auto* aid = static_cast<ProbeNode*>(scene.CreateNode("ProbeAid"));
   aid->SetName("aid");
   scene.AddNode(aid);
   ProbeNode* a = NewProbe(scene, "a");
@@ -224,13 +227,13 @@ TEST_F(Runtime, PlayStartAndStop) {
 }
 
 TEST_F(Runtime, ClearReleasesEverything) {
-  SceneNode* model = scene.Registry().CreateNode("Model");
+  SceneNode* model = scene.CreateNode("Model");
   scene.AddNode(model);
   GfxModifier* reflection = scene.Registry().CreateGfx("Reflection");
   reflection->Attach(*model);
   model->modifiers.push_back(reflection);
-  scene.AddNode(scene.Registry().CreateNode("Triger"));
-  scene.AddNode(scene.Registry().CreateNode("SaverController"));
+  scene.AddNode(scene.CreateNode("Triger"));
+  scene.AddNode(scene.CreateNode("SaverController"));
   SceneFolder folder;
   scene.folders.push_back(folder);
   EXPECT_EQ(scene.Index().Find("ReflectedGeometry")->size(), 1u);
@@ -242,6 +245,67 @@ TEST_F(Runtime, ClearReleasesEverything) {
   EXPECT_TRUE(scene.Index().Find("Triger")->empty());
   EXPECT_TRUE(scene.Index().Find("ReflectedGeometry")->empty());
   for (int i = 0; i < scene.Queue().LayerCount(); ++i) EXPECT_TRUE(scene.Queue().LayerAt(i).entries.empty());
+}
+
+TEST_F(Runtime, NodesBelongToTheSceneTheyWereCreatedFor) {
+  // A newer scene exists while the older one loads: what the file's nodes
+  // and modifiers register lands in the older one, whose play state and
+  // nodes their commands see.
+  DevicelessServices newerOffline;
+  Scene newer(ProbeRegistry(), newerOffline);
+  newer.Initialise();
+  SceneNode* newerLamp = newer.CreateNode("Probe");
+  newerLamp->SetName("Lamp");
+  newer.AddNode(newerLamp);
+  const char kText[] = R"(<Scene><SceneObjects>
+    <Node><Name val="Lamp"></Name><Type val="Probe"></Type><Properties></Properties></Node>
+    <Node><Name val="Note"></Name><Type val="Messages"></Type><Properties></Properties></Node>
+    <Node><Name val="Land"></Name><Type val="Terrain"></Type><Properties></Properties>
+      <GFX><Type val="Decals"></Type><Properties></Properties></GFX></Node>
+    <Node><Name val="T"></Name><Type val="Triger"></Type><Properties>
+      <TimeToSend val="0.500000"></TimeToSend>
+      <command><Node val="lamp"></Node><command val="Hide"></command></command>
+    </Properties></Node>
+  </SceneObjects></Scene>)";
+  ASSERT_EQ(scene.LoadSceneFromText(kText, sizeof kText - 1), kSceneLoaded);
+
+  std::vector<int> orders;
+  for (int i = 0; i < scene.Queue().LayerCount(); ++i) orders.push_back(scene.Queue().LayerAt(i).order);
+  EXPECT_EQ(orders, (std::vector<int>{kDepthMaskLayer, 0, 11, 25}));  // terrain, decals, messages
+  EXPECT_EQ(newer.Queue().LayerCount(), 0);
+  ASSERT_NE(scene.Index().Find("Triger"), nullptr);
+  EXPECT_EQ(scene.Index().Find("Triger")->size(), 1u);
+  EXPECT_EQ(newer.Index().Find("Triger"), nullptr);
+
+  // Only the older scene's play start lets its trigger count down.
+  newer.StartPlaying();
+  scene.Update(1);
+  SceneNode* lamp = scene.FindNodeByName("Lamp");
+  EXPECT_TRUE(lamp->IsVisible());
+  scene.StartPlaying();
+  scene.Update(1);
+  EXPECT_FALSE(lamp->IsVisible());
+  EXPECT_TRUE(newerLamp->IsVisible());
+
+  // Deleting a node releases it from its own scene, whichever is newer.
+  scene.DeleteNode(scene.FindNodeByName("Note"));
+  EXPECT_TRUE(scene.Queue().FindLayer(25)->entries.empty());
+}
+
+TEST(SceneServices, NodesLoadThroughTheirOwnScenesServices) {
+  // Two scenes with services of their own share no cache entries: a model
+  // asks only its scene's mesh cache (for the editor's placeholder, in Init).
+  DevicelessServices first, second;
+  Scene a{ProgramTypes(), first};
+  Scene b{ProgramTypes(), second};
+  SceneNode* model = a.CreateNode("Model");
+  a.AddNode(model);
+  EXPECT_EQ(&model->Services(), &first.services);
+  EXPECT_EQ(first.services.meshes.Count(), 1);
+  EXPECT_EQ(second.services.meshes.Count(), 0);
+  b.AddNode(b.CreateNode("Model"));
+  EXPECT_EQ(second.services.meshes.Count(), 1);
+  EXPECT_EQ(first.services.meshes.Count(), 1);
 }
 
 TEST_F(Runtime, DeleteNodeForgetsTheSelection) {

@@ -16,6 +16,7 @@
 #include "probe_types.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ class PackScene : public ::testing::Test {
 };
 
 TEST_F(PackScene, LoadsPlaysAndDeletesTheStagedFile) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   EXPECT_EQ(PlaySceneFromPack(scene, Pack("Data\\Scene.xml", kScene)), PackSceneResult::kLoaded);
   EXPECT_EQ(FilesLeft(), 0);
@@ -87,7 +89,8 @@ TEST_F(PackScene, LoadsPlaysAndDeletesTheStagedFile) {
 }
 
 TEST_F(PackScene, MemberNamesMatchAsThePackDoes) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   EXPECT_EQ(PlaySceneFromPack(scene, Pack("data/scene.XML", kScene)), PackSceneResult::kLoaded);
   EXPECT_EQ(scene.ObjectCount(), 2);
@@ -96,7 +99,8 @@ TEST_F(PackScene, MemberNamesMatchAsThePackDoes) {
 TEST_F(PackScene, MalformedSceneIsDeletedAndPlayStillStarts) {
   const char* texts[] = {"<Scene><SceneObjects>", "<NotAScene/>", ""};
   for (const char* text : texts) {
-    Scene scene(ProbeRegistry());
+    DevicelessServices offline;
+    Scene scene(ProbeRegistry(), offline);
     scene.Initialise();
     EXPECT_EQ(PlaySceneFromPack(scene, Pack("Data\\Scene.xml", text)), PackSceneResult::kLoadFailed) << text;
     EXPECT_EQ(FilesLeft(), 0) << text;
@@ -108,11 +112,13 @@ TEST_F(PackScene, MalformedSceneIsDeletedAndPlayStillStarts) {
 }
 
 TEST_F(PackScene, MissingSceneLeavesAnEmptyPlayingScene) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   EXPECT_EQ(PlaySceneFromPack(scene, Pack("Data\\Other.xml", kScene)), PackSceneResult::kMissing);
   EXPECT_TRUE(scene.IsPlaying());
-  Scene noPack{ProgramTypes()};
+  DevicelessServices noPackOffline;
+  Scene noPack{ProgramTypes(), noPackOffline};
   EXPECT_EQ(PlaySceneFromPack(noPack, PackView{}), PackSceneResult::kMissing);
   EXPECT_TRUE(noPack.IsPlaying());
   EXPECT_EQ(FilesLeft(), 0);

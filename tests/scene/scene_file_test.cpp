@@ -15,6 +15,7 @@
 #include "probe_types.h"
 #include "nodes/logic/dual_triger.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 
 namespace {
@@ -138,7 +139,7 @@ void BuildLayoutScene(Scene& scene) {
   std::strcpy(timers.path, "Logic/Timers");
   scene.folders = {lights, timers};
 
-  auto* rock = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  auto* rock = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   rock->SetName("Rock \"1\"");
   rock->SetTreePath("Lights");
   rock->showOnStartUp = false;
@@ -158,7 +159,7 @@ void BuildLayoutScene(Scene& scene) {
   rock->modifiers.push_back(gfx);
   scene.AddNode(rock);
 
-  auto* t1 = static_cast<Triger*>(scene.Registry().CreateNode("Triger"));
+  auto* t1 = static_cast<Triger*>(scene.CreateNode("Triger"));
   t1->SetName("T1");
   t1->SetTreePath("Logic/Timers");
   t1->timeToSend = 2;
@@ -170,7 +171,7 @@ void BuildLayoutScene(Scene& scene) {
   t1->commands.push_back(hide);
   scene.AddNode(t1);
 
-  SceneNode* director = scene.Registry().CreateNode("SaverController");
+  SceneNode* director = scene.CreateNode("SaverController");
   director->SetName("Director");
   scene.AddNode(director);
 }
@@ -181,14 +182,16 @@ std::string Load(Scene& scene, const std::string& text, SceneLoadReport* report 
 }
 
 TEST(SceneFile, LayoutByteForByte) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   BuildLayoutScene(scene);
   EXPECT_EQ(scene.SaveSceneToText(), kLayout);
 }
 
 TEST(SceneFile, LayoutReadsBackToTheSameValuesAndBytes) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   SceneLoadReport report;
   EXPECT_EQ(Load(scene, kLayout, &report), kLayout);
@@ -221,14 +224,16 @@ TEST(SceneFile, LayoutReadsBackToTheSameValuesAndBytes) {
 }
 
 TEST(SceneFile, EmptyScene) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   std::string text = scene.SaveSceneToText();
   EXPECT_NE(text.find("    <NumofNodes val=\"0\">\n</NumofNodes>\n"), std::string::npos);
   EXPECT_NE(text.find("    <SceneObjects>\n    </SceneObjects>\n    <SceneControllers>\n    </SceneControllers>\n"),
             std::string::npos);
   EXPECT_NE(text.find("    <sceneFolders>\n    </sceneFolders>\n"), std::string::npos);
-  Scene again{ProgramTypes()};
+  DevicelessServices againOffline;
+  Scene again{ProgramTypes(), againOffline};
   EXPECT_EQ(Load(again, text), text);
 }
 
@@ -250,7 +255,8 @@ TEST(SceneFile, SkipsUnknownTypesAndDisallowedModifiers) {
     <Node><Name val="bare"/><Type val="Triger"/><GFX><Type val="Track"/></GFX></Node>
   </SceneObjects>
 </Scene>)";
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   SceneLoadReport report;
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text), &report), kSceneLoaded);
@@ -292,7 +298,8 @@ TEST(SceneFile, ANodeWithoutPropertiesKeepsItsDefaults) {
   const char* text = R"(<Scene><SceneObjects>
     <Node><Name val="p"/><Type val="Probe"/></Node>
   </SceneObjects></Scene>)";
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   auto* probe = static_cast<ProbeNode*>(scene.ObjectAt(0));
@@ -305,7 +312,8 @@ TEST(SceneFile, NodesStayInTheSectionTheyWereReadFrom) {
   <SceneControllers><Node><Name val="t"/><Type val="Triger"/><Properties/></Node></SceneControllers>
   <SceneObjects><Node><Name val="c"/><Type val="SaverController"/><Properties/></Node></SceneObjects>
 </Scene>)";
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   ASSERT_EQ(scene.ObjectCount(), 1);
@@ -321,7 +329,8 @@ TEST(SceneFile, PropertySetValuesBindToEachNode) {
     <Node><Name val="b"/><Type val="Probe"/><Properties><power val="0.2"/><count val="2"/>
       <color_G val="0"/></Properties></Node>
   </SceneObjects></Scene>)";
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text, std::strlen(text)), kSceneLoaded);
   auto* a = static_cast<ProbeNode*>(scene.ObjectAt(0));
@@ -350,8 +359,9 @@ TEST(SceneFile, PropertySetDeclarationOrderAndInheritance) {
   EXPECT_STREQ(set->Entry(0).group, "Main");
   EXPECT_STREQ(set->Entry(5).group, "Look");
 
-  Scene scene(ProbeRegistry());
-  ProbeNode* node = static_cast<ProbeNode*>(scene.Registry().CreateNode("Probe"));
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
+  ProbeNode* node = static_cast<ProbeNode*>(scene.CreateNode("Probe"));
   set->Bind(node);
   set->BindAll();
   EXPECT_TRUE(set->AllBound());
@@ -366,9 +376,10 @@ TEST(SceneFile, PropertySetDeclarationOrderAndInheritance) {
 }
 
 TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
-  auto* dual = static_cast<DualTriger*>(CreateNode("DualTriger"));
+  auto* dual = static_cast<DualTriger*>(scene.CreateNode("DualTriger"));
   dual->SetName("d");
   std::strcpy(dual->cmd1Name, "appear");
   std::strcpy(dual->cmd1Params[0], "2.5");
@@ -407,7 +418,8 @@ TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
       "        </Properties>\n";
   EXPECT_NE(text.find(want), std::string::npos) << text;
 
-  Scene again{ProgramTypes()};
+  DevicelessServices againOffline;
+  Scene again{ProgramTypes(), againOffline};
   again.Initialise();
   EXPECT_EQ(Load(again, text), text);
   auto* read = static_cast<DualTriger*>(again.ObjectAt(0));
@@ -419,7 +431,8 @@ TEST(SceneFile, DualTrigerPropertiesComeBeforeItsTargets) {
 }
 
 TEST(SceneFile, HiddenNodesAreNotWritten) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   BuildLayoutScene(scene);
   scene.ObjectAt(1)->hiddenFromScene = true;
@@ -434,7 +447,8 @@ TEST(SceneFile, LongTextsAreCutAtTheirFields) {
                      "\"/><command val=\"" + longName + "\"/><p3 val=\"" + longName +
                      "\"/></command></Properties></Node></SceneObjects>"
                      "<sceneFolders><Folder><path val=\"" + std::string(900, 'f') + "\"/></Folder></sceneFolders></Scene>";
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
   auto* t = static_cast<Triger*>(scene.ObjectAt(0));
@@ -458,7 +472,8 @@ TEST(SceneFile, FailuresLeaveTheSceneUnchanged) {
       {"<?xml version=\"1.0\"?>", kSceneNoRoot},
   };
   for (const Case& c : cases) {
-    Scene scene(ProbeRegistry());
+    DevicelessServices offline;
+    Scene scene(ProbeRegistry(), offline);
     scene.Initialise();
     BuildLayoutScene(scene);
     std::string before = scene.SaveSceneToText();
@@ -471,7 +486,8 @@ TEST(SceneFile, FailuresLeaveTheSceneUnchanged) {
 }
 
 TEST(SceneFile, MissingHeaderValuesKeepTheCurrentOnes) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   scene.View() = {1, 2, 3, 4, 5};
   scene.folderIndex = 9;
   const char* text = "<Scene><yc val=\"7\"/><NumofNodes val=\"0\"/></Scene>";
@@ -483,7 +499,8 @@ TEST(SceneFile, MissingHeaderValuesKeepTheCurrentOnes) {
 }
 
 TEST(SceneFile, LoadingAddsToTheLists) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   std::string text = kLayout;
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
@@ -493,7 +510,8 @@ TEST(SceneFile, LoadingAddsToTheLists) {
 }
 
 TEST(SceneFile, LoadRunsOneUpdateOfNothingBeforeTheFirstFrame) {
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   std::string text = kLayout;
   ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
@@ -520,7 +538,8 @@ TEST_F(SceneFileOnDisk, SaveAndLoadAFile) {
     std::ofstream old(path);
     old << "an older, longer file that must be replaced entirely " << std::string(10000, 'x');
   }
-  Scene scene(ProbeRegistry());
+  DevicelessServices offline;
+  Scene scene(ProbeRegistry(), offline);
   scene.Initialise();
   BuildLayoutScene(scene);
   std::string error;
@@ -535,14 +554,16 @@ TEST_F(SceneFileOnDisk, SaveAndLoadAFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) (void)entry, ++files;
   EXPECT_EQ(files, 1);
 
-  Scene again(ProbeRegistry());
+  DevicelessServices againOffline;
+  Scene again(ProbeRegistry(), againOffline);
   again.Initialise();
   ASSERT_EQ(again.LoadScene(path.c_str()), kSceneLoaded);
   EXPECT_EQ(again.SaveSceneToText(), kLayout);
 }
 
 TEST_F(SceneFileOnDisk, FailuresToOpenOrSave) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   SceneLoadReport report;
   EXPECT_EQ(scene.LoadScene((folder_ + "/missing.xml").c_str(), &report), kSceneCannotOpen);
   EXPECT_FALSE(report.error.empty());

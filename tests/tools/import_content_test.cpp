@@ -232,7 +232,7 @@ TEST_F(DemoModels, BirdGraphPlays) {
   std::vector<uint8_t> bytes = ReadBytes(Anim("creature.eap"));
   AnimController controller;
   AnimSequenceStore store;
-  bool loaded = controller.LoadGraph(bytes.data(), bytes.size(), &store);
+  bool loaded = controller.LoadGraph(bytes.data(), bytes.size(), store);
   ASSERT_EQ(chdir(oldCwd), 0);
   ASSERT_TRUE(loaded);
   ASSERT_EQ(controller.SequenceCount(), 3);

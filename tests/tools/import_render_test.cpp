@@ -34,13 +34,12 @@ class ImportRenderTest : public ::testing::Test {
     for (const std::string& model : {data + "two_bones.gltf", data + "cube.obj"})
       toolsOk_ = toolsOk_ && RunShell("'" + bin + "/ketra3d-import' '" + model + "' '" + out + "' > /dev/null 2>&1") == 0;
     toolsOk_ = toolsOk_ && RunShell("'" + bin + "/ketra3d-content-models' '" + root_->string() + "' > /dev/null") == 0;
-    window_ = OpenHeadlessWindow("import render test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheGeometryBuffers().Initialize(window_);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
+    headless_ = new HeadlessServices("import render test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
   }
   static void TearDownTestSuite() {
+    delete headless_;
+    headless_ = nullptr;
     RemoveFolder(root_->string());
     delete root_;
   }
@@ -48,7 +47,7 @@ class ImportRenderTest : public ::testing::Test {
   // The centre pixel (0xRRGGBB) of the model drawn untextured in white,
   // seen from eye toward at.
   uint32_t CentreSeenFrom(EmdMesh& mesh, const Float3& eye, const Float3& at, float farPlane) {
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     d.SetViewport(0, 0, kW, kH);
     d.LookAt(eye, at, {0, 1, 0});
     d.SetPerspective(60.f, 0.5f, farPlane);
@@ -67,7 +66,7 @@ class ImportRenderTest : public ::testing::Test {
 
   static inline fs::path* root_ = nullptr;
   static inline bool toolsOk_ = true;
-  static inline WindowHandle window_ = kNoWindow;
+  static inline HeadlessServices* headless_ = nullptr;
 };
 
 TEST_F(ImportRenderTest, FrontFacesFaceTheViewer) {
@@ -100,7 +99,7 @@ TEST_F(ImportRenderTest, FrontFacesFaceTheViewer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " from " + std::to_string(c.eye.x) + "," + std::to_string(c.eye.y) + "," +
                  std::to_string(c.eye.z));
-    EmdMesh mesh;
+    EmdMesh mesh(headless_->services);
     ASSERT_TRUE(mesh.Load((*root_ / c.model).c_str())) << mesh.LastError();
     EXPECT_EQ(CentreSeenFrom(mesh, c.eye, c.at, c.farPlane), c.centre);
   }

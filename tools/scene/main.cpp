@@ -10,6 +10,7 @@
 
 #include "nodes/all_types.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene_members.h"
 #include "scene/type_registry.h"
 
@@ -88,7 +89,8 @@ void PrintUnreachableTargets(FILE* out, const Scene& scene) {
 }
 
 int Check(const char* path) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;  // checking and resaving draw nothing
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   SceneLoadReport report;
   int result = scene.LoadScene(path, &report);
@@ -134,7 +136,8 @@ int Check(const char* path) {
 }
 
 int Resave(const char* in, const char* out) {
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;  // checking and resaving draw nothing
+  Scene scene{ProgramTypes(), offline};
   scene.Initialise();
   SceneLoadReport report;
   int result = scene.LoadScene(in, &report);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "media/media_pack.h"
 #include "nodes/camera/camera_path.h"
 #include "base/quaternion.h"
 #include "render/render_device.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
 #include "scene/field_table.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -64,7 +64,7 @@ void AnimatedCamera::LoadResources() {
   if (cmdFile.file[0] == '\0') return;
   std::vector<uint8_t> bytes;
   std::string name = std::string(cmdFile.folder) + cmdFile.file;
-  if (!LoadMediaFile(CameraKeysFromPack(), name, bytes)) return;
+  if (!Services().ReadMedia(name, bytes)) return;
   CameraKeys read;
   std::string error;
   // A file that is not a key file of our version leaves the camera without keys.
@@ -112,8 +112,8 @@ void AnimatedCamera::Update(float seconds, int tag) {
     if (playTimeMs > float(keys.durationMs)) playTimeMs = 0;
     Sample();
     if (lookThrough) {
-      if (Scene* scene = CurrentScene()) ComputeView(scene->View());
-      TheRenderDevice().SetPerspective(currentFov, 0.05f, 300.0f);
+      if (Scene* scene = GetScene()) ComputeView(scene->View());
+      Services().device.SetPerspective(currentFov, 0.05f, 300.0f);
     }
   }
   if (ScenePlaying()) {
@@ -134,11 +134,11 @@ void AnimatedCamera::ComputeView(Viewpoint& view) {
 int AnimatedCamera::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (!device.HasDevice() || ScenePlaying()) return 0;
   for (const CameraKey& key : keys.keys) device.DrawHelperSphere(key.x, key.y, key.z, 0.1f, 0x8800FF00u);
   if (!keys.keys.empty())
-    marker.Draw(eye, MatrixRotationQuaternion(orientation), 1.0f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
+    marker.Draw(Services(), eye, MatrixRotationQuaternion(orientation), 1.0f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }
 

@@ -2,11 +2,13 @@
 #include "nodes/camera/camera_marker.h"
 
 #include "render/render_device.h"
+#include "scene/scene_services.h"
 
-void CameraMarker::Draw(const Float3& position, const Float4x4& rotation, float height, uint32_t colour) {
-  RenderDevice& device = TheRenderDevice();
+void CameraMarker::Draw(SceneServices& services, const Float3& position, const Float4x4& rotation, float height,
+                        uint32_t colour) {
+  RenderDevice& device = services.device;
   if (!device.HasDevice()) return;
-  EmdCache& cache = TheEmdCache();
+  EmdCache& cache = services.meshes;
   if (!tried_) {
     tried_ = true;
     mesh_ = cache.Load("camera.EMD", "Data/Editor/Meshes/", true);

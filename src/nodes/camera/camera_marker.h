@@ -7,9 +7,13 @@
 #include "model/emd_cache.h"
 #include "base/vector_math.h"
 
+class SceneServices;
+
 class CameraMarker {
  public:
-  void Draw(const Float3& position, const Float4x4& rotation, float height, uint32_t colour);
+  // With the device and mesh cache of the camera's scene.
+  void Draw(SceneServices& services, const Float3& position, const Float4x4& rotation, float height,
+            uint32_t colour);
 
  private:
   EmdRef mesh_;

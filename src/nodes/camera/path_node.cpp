@@ -3,6 +3,7 @@
 #include "nodes/camera/path_node.h"
 
 #include "render/render_device.h"
+#include "scene/scene_services.h"
 
 void PathNode::SaveProperties(XmlWriter& writer) { path.Save(writer, 5); }
 
@@ -23,7 +24,7 @@ void PathNode::Advance(TrackCursor& cursor, float seconds) {
 int PathNode::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (!device.HasDevice() || ScenePlaying()) return 0;
   // Target points; the points themselves are drawn small so the curve can be followed.
   for (size_t i = 0; i < path.handles.size(); i += 3) {

@@ -5,6 +5,7 @@
 #include "base/c_random.h"
 #include "scene/scene.h"
 #include "scene/field_table.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -68,7 +69,7 @@ void StaticCamera::Update(float seconds, int tag) {
     }
   }
   if (lookThrough) {
-    if (Scene* scene = CurrentScene()) ComputeView(scene->View());
+    if (Scene* scene = GetScene()) ComputeView(scene->View());
   }
   if (ScenePlaying()) {
     remaining -= seconds;
@@ -98,7 +99,8 @@ int StaticCamera::Render(int unused, int order) {
   (void)order;
   // The marker's height follows the node's sx.
   if (!ScenePlaying())
-    marker.Draw({position[0], position[1], position[2]}, rotation, scale[0], selected ? 0xAAFFFF00u : 0xAA00AAFFu);
+    marker.Draw(Services(), {position[0], position[1], position[2]}, rotation, scale[0],
+                selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "render/render_device.h"
 #include "scene/field_table.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -38,7 +39,7 @@ const NodeTypeInfo& AmbientLight::Type() {
 void AmbientLight::Init() {
   RegisterRender(-10);
   AddToIndex("AmbientLight");
-  marker_.Load("fonar.EMD");
+  marker_.Load(*this, "fonar.EMD");
 }
 
 int AmbientLight::Render(int, int) {
@@ -47,7 +48,7 @@ int AmbientLight::Render(int, int) {
   if (!IsActive() && ScenePlaying()) return 0;
   LightRecord record;
   record.r = color.r, record.g = color.g, record.b = color.b, record.a = 1.0f;
-  TheRenderDevice().SetAmbient(record);
+  Services().device.SetAmbient(record);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "render/render_device.h"
 #include "scene/field_table.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -39,7 +40,7 @@ const NodeTypeInfo& DirectionLight::Type() {
 void DirectionLight::Init() {
   RegisterRender(-10);
   AddToIndex("DirectionLight");
-  marker_.Load("arrow_z.EMD");
+  marker_.Load(*this, "arrow_z.EMD");
 }
 
 Float3 DirectionLight::Direction() const {
@@ -55,7 +56,7 @@ int DirectionLight::Render(int, int) {
   record.r = color.r, record.g = color.g, record.b = color.b, record.a = power;
   Float3 d = Direction();
   record.dx = d.x, record.dy = d.y, record.dz = d.z;
-  TheRenderDevice().AddDirectionalLight(record);
+  Services().device.AddDirectionalLight(record);
   return 0;
 }
 

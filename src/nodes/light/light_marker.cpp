@@ -4,13 +4,16 @@
 #include "model/model_folders.h"
 #include "render/render_device.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 
-void LightMarker::Load(const char* fileName) { mesh_ = TheEmdCache().Load(fileName, kEditorMeshFolder, true); }
+void LightMarker::Load(const SceneNode& node, const char* fileName) {
+  mesh_ = node.Services().meshes.Load(fileName, kEditorMeshFolder, true);
+}
 
 void LightMarker::Draw(const SceneNode& node) {
-  Scene* scene = CurrentScene();
+  Scene* scene = node.GetScene();
   if (scene == nullptr || scene->IsPlaying() || (!node.selected && !scene->showAllHelpers)) return;
-  EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  EmdMesh* mesh = scene->Services().meshes.Mesh(mesh_);
   if (mesh == nullptr || !mesh->Loaded()) return;
   // The mesh is shared by every light of the type: place it for this one.
   mesh->SetScale(1, 1, 1);
@@ -19,7 +22,7 @@ void LightMarker::Draw(const SceneNode& node) {
   mesh->UpdateWorld();
   mesh->SetAlphaRef(100);
   // Markers show in their own colours, whatever lights the scene has.
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = scene->Services().device;
   uint32_t lighting = 0;
   device.GetRenderState(kRsLighting, &lighting);
   device.SetRenderState(kRsLighting, 0);

@@ -1,7 +1,7 @@
 // The editor's marker of a light node: a small EMD mesh from the editor's
 // meshes drawn at the node without an effect, only while the scene is not
 // playing, and only for the selected node unless all helpers are shown.
-// Depends on the EMD cache and the scene.
+// Depends on the EMD cache and the scene's services.
 #pragma once
 
 #include "model/emd_cache.h"
@@ -9,8 +9,9 @@
 
 class LightMarker {
  public:
-  // Quiet: a saver's pack carries no editor meshes, and then nothing is drawn.
-  void Load(const char* fileName);
+  // Through node's scene's mesh cache; quiet: a saver's pack carries no
+  // editor meshes, and then nothing is drawn.
+  void Load(const SceneNode& node, const char* fileName);
   void Draw(const SceneNode& node);
 
  private:

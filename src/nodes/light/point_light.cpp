@@ -3,6 +3,7 @@
 #include "nodes/light/point_light.h"
 
 #include "render/render_device.h"
+#include "scene/scene_services.h"
 #include "base/c_random.h"
 #include "base/approach.h"
 #include "scene/field_table.h"
@@ -45,7 +46,7 @@ const NodeTypeInfo& PointLight::Type() {
 void PointLight::Init() {
   RegisterRender(-10);
   AddToIndex("PointLight");
-  marker_.Load("Lamp.EMD");
+  marker_.Load(*this, "Lamp.EMD");
 }
 
 void PointLight::Update(float seconds, int tag) {
@@ -62,7 +63,7 @@ void PointLight::Update(float seconds, int tag) {
 
 int PointLight::Render(int, int) {
   marker_.Draw(*this);
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (selected && !ScenePlaying() && device.HasDevice()) {
     // The light's reach around it, one circle per axis.
     const Float3 centre{position[0], position[1], position[2]};

@@ -52,7 +52,7 @@ void AttachGfx::MeasureSizeRatio() {
 void AttachGfx::FindTarget() {
   target = nullptr;
   targetIsModel = false;
-  Scene* scene = CurrentScene();
+  Scene* scene = OwnerScene();
   if (scene == nullptr || owner == nullptr || attachName[0] == '\0') return;
   for (const char* listName : {"Model", "CameraTrack", "StaticCamera"}) {
     const std::vector<SceneNode*>* list = scene->Index().Find(listName);

@@ -96,7 +96,7 @@ void DualTriger::Fire() {
   int count = int(targets.size());
   if (count == 0) return;
   if (targetIndex >= count) targetIndex = 0;  // the editor may have shortened the list
-  Scene* scene = CurrentScene();
+  Scene* scene = GetScene();
   if (scene == nullptr) return;
   // Copies: a receiver must not be able to change what is being sent.
   CommandTarget first = targets[size_t(targetIndex)];

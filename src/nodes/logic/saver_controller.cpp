@@ -11,9 +11,9 @@
 #include "nodes/camera/camera_track.h"
 #include "nodes/camera/shot_camera.h"
 #include "render/render_device.h"
-#include "render/render_services.h"
 #include "base/c_random.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 const NodeTypeInfo& SaverController::Type() {
@@ -45,8 +45,8 @@ void SaverController::Release() { UnregisterRender(); }
 
 void SaverController::EnsureFadeTexture() {
   // Without a device (tools, tests) there is nothing to copy into.
-  if (fadeTexture.index >= 0 || !TheRenderDevice().HasDevice()) return;
-  fadeTexture = TheTextureCache().CreateRenderTarget(kFadeTextureSize, kFadeTextureSize, 3, kFmtA8R8G8B8, false);
+  if (fadeTexture.index >= 0 || !Services().device.HasDevice()) return;
+  fadeTexture = Services().textures.CreateRenderTarget(kFadeTextureSize, kFadeTextureSize, 3, kFmtA8R8G8B8, false);
 }
 
 void SaverController::OnPlayStart() {
@@ -56,7 +56,7 @@ void SaverController::OnPlayStart() {
   // Room for every shot now, so that building playlists while playing
   // never allocates.
   size_t shots = 0;
-  if (Scene* scene = CurrentScene()) {
+  if (Scene* scene = GetScene()) {
     for (const char* list : {"CameraTrack", "StaticCamera"})
       if (const std::vector<SceneNode*>* nodes = scene->Index().Find(list)) shots += nodes->size();
   }
@@ -67,7 +67,7 @@ void SaverController::OnPlayStop() {
   if (index >= 0 && size_t(index) < playlist.size() && playlist[size_t(index)].kind == 1) {
     if (auto* camera = dynamic_cast<ShotCamera*>(playlist[size_t(index)].node)) camera->EndShot();
   }
-  TheRenderDevice().SetPerspective(45.0f, 0.05f, 300.0f);
+  Services().device.SetPerspective(45.0f, 0.05f, 300.0f);
 }
 
 // [SECTION] Playlist
@@ -82,7 +82,7 @@ void SaverController::BuildPlaylist() {
   SceneNode* previousFirst = playlist.empty() ? nullptr : playlist[0].node;
   playlist.clear();
   index = -1;
-  Scene* scene = CurrentScene();
+  Scene* scene = GetScene();
   if (scene == nullptr) return;
   if (const std::vector<SceneNode*>* tracks = scene->Index().Find("CameraTrack"))
     for (SceneNode* node : *tracks) playlist.push_back({0, node});
@@ -99,7 +99,7 @@ void SaverController::BuildPlaylist() {
 }
 
 void SaverController::ApplyProjection(float fovDegrees) {
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   device.SetPerspective(fovDegrees, 0.05f, 300.0f);
   projection = device.GetProjection();
 }
@@ -111,7 +111,7 @@ void SaverController::StartShot() {
     firstShot = playlist.size() == 1 && playlist[0].kind == 1;
   } else {
     EnsureFadeTexture();
-    if (fadeTexture.index >= 0) TheTextureCache().CopyBackBuffer(fadeTexture.index);
+    if (fadeTexture.index >= 0) Services().textures.CopyBackBuffer(fadeTexture.index);
     fadeAlpha = 1;
   }
   const Shot& shot = playlist[size_t(index)];
@@ -128,7 +128,7 @@ void SaverController::StartShot() {
     fov = track->fov;
     startTriger = track->startTriger;
   }
-  ActivateNodeByName(startTriger);
+  if (Scene* scene = GetScene()) scene->ActivateNodeByName(startTriger);
   ApplyProjection(fov);
 }
 
@@ -145,7 +145,7 @@ void SaverController::Update(float seconds, int tag) {
   fadeAlpha -= seconds / kFadeSeconds;
   if (fadeAlpha < 0) fadeAlpha = 0;
 
-  Scene* scene = CurrentScene();
+  Scene* scene = GetScene();
   const Shot& shot = playlist[size_t(index)];
   const char* endTriger = nullptr;
   if (shot.kind == 1) {
@@ -173,7 +173,7 @@ void SaverController::Update(float seconds, int tag) {
     }
     endTriger = track->endTriger;
   }
-  ActivateNodeByName(endTriger);
+  scene->ActivateNodeByName(endTriger);
   index += 1;
   if (size_t(index) >= playlist.size()) BuildPlaylist();
   StartShot();
@@ -196,7 +196,7 @@ constexpr uint32_t kFadeFvf = kFvfXyzRhw | kFvfDiffuse | (1u << kFvfTexCountShif
 int SaverController::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (!ScenePlaying() || fadeAlpha <= 0 || fadeTexture.index < 0 || !device.HasDevice()) return 0;
   GpuDevice& d = *device.Device();
   GpuViewport viewport = device.GetViewport();
@@ -207,7 +207,7 @@ int SaverController::Render(int unused, int order) {
                         {w - 0.5f, -0.5f, 0, 1, colour, 1, 0},
                         {-0.5f, h - 0.5f, 0, 1, colour, 0, 1},
                         {w - 0.5f, h - 0.5f, 0, 1, colour, 1, 1}};
-  TheTextureCache().Bind(0, fadeTexture.index);
+  Services().textures.Bind(0, fadeTexture.index);
   d.SetRenderState(kRsZEnable, 0);
   d.SetRenderState(kRsAlphaBlendEnable, 1);
   d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);

@@ -9,6 +9,7 @@
 #include "render/render_device.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 #include "scene/viewpoint.h"
 #include "base/xml_values.h"
@@ -42,7 +43,7 @@ void TrackGfx::Release() {
 
 void TrackGfx::OnPlayStart() {
   track = nullptr;
-  Scene* scene = CurrentScene();
+  Scene* scene = OwnerScene();
   if (scene == nullptr || owner == nullptr) return;
   if (const std::vector<SceneNode*>* list = scene->Index().Find("Track")) {
     for (SceneNode* node : *list) {
@@ -90,14 +91,14 @@ void TrackGfx::EndTestRun() {
 void TrackGfx::Update(float seconds, int tag) {
   (void)tag;
   if (!moving || track == nullptr || owner == nullptr) return;
-  Scene* scene = CurrentScene();
+  Scene* scene = OwnerScene();
   bool playing = scene != nullptr && scene->IsPlaying();
   if (owner->IsActive() || !playing) {
     track->Advance(cursor, seconds);
-    if (cursor.endReached) ActivateNodeByName(trigerName);
-    if (cursor.passedKey != -1) {
+    if (cursor.endReached && scene != nullptr) scene->ActivateNodeByName(trigerName);
+    if (cursor.passedKey != -1 && scene != nullptr) {
       for (const TrackAction& action : actions)
-        if (action.index == cursor.passedKey) ActivateNodeByName(action.triger);
+        if (action.index == cursor.passedKey) scene->ActivateNodeByName(action.triger);
     }
   }
   owner->position[0] = cursor.position.x;
@@ -112,7 +113,7 @@ void TrackGfx::Update(float seconds, int tag) {
 int TrackGfx::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (!selected || track == nullptr || !device.HasDevice()) return 0;
   const CameraPath& path = track->path;
   for (int s = 0; s < path.SegmentCount(); ++s)

@@ -49,10 +49,10 @@ void Triger::Update(float seconds, int tag) {
 
 namespace {
 
-void Send(const CommandRecord& record) {
+void Send(Scene* scene, const CommandRecord& record) {
   // The scene delivers it; a copy keeps the record safe from edits by the receiver.
   CommandRecord copy = record;
-  if (Scene* scene = CurrentScene()) scene->SendCommand(copy.target, copy.command, copy.params);
+  if (scene != nullptr) scene->SendCommand(copy.target, copy.command, copy.params);
 }
 
 int DrawIndex(int count) { return int(double(CRand()) / kCRandMax * count * 0.999); }
@@ -68,10 +68,10 @@ void Triger::Fire() {
       while (index == lastRandom) index = DrawIndex(count);
       lastRandom = index;
     }
-    Send(commands[size_t(index)]);
+    Send(GetScene(), commands[size_t(index)]);
     return;
   }
-  for (size_t i = 0; i < commands.size(); ++i) Send(commands[i]);
+  for (size_t i = 0; i < commands.size(); ++i) Send(GetScene(), commands[i]);
 }
 
 void Triger::ListCommandTargets(std::vector<const char*>& out) const {

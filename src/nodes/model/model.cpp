@@ -15,11 +15,11 @@
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
 #include "render/render_device.h"
-#include "render/render_services.h"
 #include "base/fixed_text.h"
 #include "scene/field_table.h"
 #include "scene/render_queue.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 #include "base/xml_values.h"
 
@@ -34,7 +34,7 @@ void* gObserverContext = nullptr;
 
 // Effects that take no vertex programs of version 2 cannot run our model
 // effects' skinning; such devices draw everything with the unlit one.
-bool DeviceRunsModelEffects() { return TheRenderDevice().SupportsVertexShader(2, 0); }
+bool DeviceRunsModelEffects(const RenderDevice& device) { return device.SupportsVertexShader(2, 0); }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ Model::~Model() {
   DeleteController();
 }
 
-Model::Model(const Model& other) : SceneNode() { *this = other; }
+Model::Model(const Model& other) : SceneNode(other) { *this = other; }
 
 Model& Model::operator=(const Model& other) {
   if (this == &other) return *this;
@@ -104,7 +104,7 @@ void Model::Init() {
   RegisterRenderEntry(static_cast<NodeRenderEntry>(&Model::RenderDepthMask), kDepthMaskLayer);
   AddToIndex("Model");
   // The editor's marker: quiet, since a saver's pack carries no editor meshes.
-  mesh_ = TheEmdCache().Load(kPlaceholderMesh, kEditorMeshFolder, true);
+  mesh_ = Services().meshes.Load(kPlaceholderMesh, kEditorMeshFolder, true);
   CompleteSubMaterials();
 }
 
@@ -130,19 +130,19 @@ void Model::SetModelFile(const char* name, const char* folder) {
   CopyText(fileName, name);
   CopyText(path, folder != nullptr && folder[0] != '\0' ? folder : kMeshFolder);
   if (fileName[0] != '\0') {
-    EmdRef ref = TheEmdCache().Load(fileName, path);
+    EmdRef ref = Services().meshes.Load(fileName, path);
     // A file that does not load leaves the placeholder in place (the cache warned).
-    if (TheEmdCache().Loaded(ref)) mesh_ = ref;
+    if (Services().meshes.Loaded(ref)) mesh_ = ref;
   }
-  if (controller_ != nullptr) TheEmdCache().SetAnimationController(mesh_, controller_);
+  if (controller_ != nullptr) Services().meshes.SetAnimationController(mesh_, controller_);
   CompleteSubMaterials();
   transformDirty = 2;
 }
 
 void Model::DeleteController() {
   if (controller_ == nullptr) return;
-  TheAnimGraphStore().Forget(*controller_);
-  if (EmdMesh* mesh = TheEmdCache().Mesh(mesh_); mesh != nullptr && mesh->GetAnimationController() == controller_)
+  Services().animGraphs.Forget(*controller_);
+  if (EmdMesh* mesh = Services().meshes.Mesh(mesh_); mesh != nullptr && mesh->GetAnimationController() == controller_)
     mesh->SetAnimationController(nullptr);
   delete controller_;
   controller_ = nullptr;
@@ -152,37 +152,37 @@ void Model::SetAnimGraph(const char* name, const char* folder) {
   DeleteController();
   CopyText(animGraphName, name);
   CopyText(animGraphPath, folder);
-  if (animGraphName[0] == '\0' || !TheEmdCache().Loaded(mesh_)) return;
+  if (animGraphName[0] == '\0' || !Services().meshes.Loaded(mesh_)) return;
   controller_ = new AnimController();
   controller_->AddEventSink(this, &Model::OnAnimEvent, "command");
-  TheAnimGraphStore().Load(animGraphName, animGraphPath, *controller_);
+  Services().animGraphs.Load(animGraphName, animGraphPath, *controller_);
   // Hands the controller the skeleton's bind matrices; detached again after each draw.
-  TheEmdCache().SetAnimationController(mesh_, controller_);
-  TheEmdCache().SetAnimationController(mesh_, nullptr);
+  Services().meshes.SetAnimationController(mesh_, controller_);
+  Services().meshes.SetAnimationController(mesh_, nullptr);
 }
 
 void Model::OnAnimEvent(void* target, const AnimEventParams& params) {
-  (void)target;
-  // Graph events become scene commands while the scene plays: target p1,
-  // command p2, parameters p3..p7.
-  if (!ScenePlaying()) return;
+  // Graph events become commands of the model's scene while it plays: target
+  // p1, command p2, parameters p3..p7.
+  const Model& model = *static_cast<const Model*>(target);
+  if (!model.ScenePlaying()) return;
   CommandParams command;
   for (int i = 0; i < kCommandParamCount; ++i) CopyText(command.p[i], params.p[i + 2]);
   char targetName[kCommandTargetSize] = {};
   char commandName[kCommandNameSize] = {};
   CopyText(targetName, params.p[0]);
   CopyText(commandName, params.p[1]);
-  SendSceneCommand(targetName, commandName, command);
+  model.SendSceneCommand(targetName, commandName, command);
 }
 
 // [SECTION] Sub-materials
 
 ModelSubMaterial Model::MakeSubMaterial(const char* technique, float alphaRef, int drawLevel) const {
   ModelSubMaterial sub;
-  CopyText(sub.technique, DeviceRunsModelEffects() ? technique : kFallbackTechnique);
+  CopyText(sub.technique, DeviceRunsModelEffects(Services().device) ? technique : kFallbackTechnique);
   sub.AlphaRef = alphaRef;
   sub.drawLevel = drawLevel;
-  MaterialTemplateList& templates = TheEffectCache().Templates();
+  MaterialTemplateList& templates = Services().effects.Templates();
   sub.material = templates.FindTemplate(sub.technique);
   if (sub.material == nullptr) sub.material = templates.FindTemplate(kFallbackTechnique);
   return sub;
@@ -197,7 +197,7 @@ void Model::ClearSubMaterials() {
 void Model::CompleteSubMaterials() {
   int wanted = 1;
   if (UseSubMaterial) {
-    const EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+    const EmdMesh* mesh = Services().meshes.Mesh(mesh_);
     wanted = mesh != nullptr && mesh->GetMaterialCount() > 0 ? mesh->GetMaterialCount() : 1;
   }
   while (int(subMaterials.size()) < wanted) {
@@ -279,7 +279,8 @@ void Model::LoadProperties(const TiXmlElement& properties) {
     // A level outside the layers the editor offers would put the model among
     // the screen layers; keep it to 0..18.
     level = level < 0 ? 0 : (level > 18 ? 18 : level);
-    bool known = TheEffectCache().Templates().Find(DeviceRunsModelEffects() ? subTechnique : kFallbackTechnique);
+    const char* shown = DeviceRunsModelEffects(Services().device) ? subTechnique : kFallbackTechnique;
+    bool known = Services().effects.Templates().Find(shown);
     ModelSubMaterial sub = MakeSubMaterial(subTechnique, subAlphaRef, level);
     // Values saved for another template would land on the wrong parameters.
     if (known && sub.material != nullptr)
@@ -294,7 +295,7 @@ void Model::LoadProperties(const TiXmlElement& properties) {
 // [SECTION] Transform
 
 void Model::UpdateTransform() {
-  EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  EmdMesh* mesh = Services().meshes.Mesh(mesh_);
   Float3 half{0.5f, 0.5f, 0.5f};
   if (mesh != nullptr) {
     mesh->SetHeight(scale[0]);
@@ -394,10 +395,10 @@ int Model::RenderDepthMask(int, int) {
 }
 
 void Model::Draw() {
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = Services().device;
   if (controller_ == nullptr && !device.IsBoxVisible(worldBox)) return;
   if (power < kMinDrawnPower) return;
-  EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  EmdMesh* mesh = Services().meshes.Mesh(mesh_);
   if (mesh == nullptr || !mesh->Loaded()) return;
 
   mesh->SetAlphaRef(100);
@@ -411,8 +412,8 @@ void Model::Draw() {
 }
 
 void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& sub) {
-  RenderDevice& device = TheRenderDevice();
-  EffectCache& effects = TheEffectCache();
+  RenderDevice& device = Services().device;
+  EffectCache& effects = Services().effects;
   int alphaRef = int(sub.AlphaRef * 255);
   mesh.SetAlphaRef(uint32_t(alphaRef < 0 ? 0 : alphaRef));
   if (power < 1) {
@@ -422,11 +423,11 @@ void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& su
 
   const char* technique = sub.material != nullptr ? sub.material->TechniqueName() : kFallbackTechnique;
   EffectRef effect = effects.Find(technique);
-  if (effect.index < 0 || !DeviceRunsModelEffects()) effect = effects.Find(kFallbackTechnique);
+  if (effect.index < 0 || !DeviceRunsModelEffects(Services().device)) effect = effects.Find(kFallbackTechnique);
 
   // The camera of the frame.
   Viewpoint view;
-  if (Scene* scene = CurrentScene()) view = scene->View();
+  if (Scene* scene = GetScene()) view = scene->View();
   const float viewPosition[4] = {view.xc, view.yc, view.zc, 1};
   const float pitch = view.betta * kDegreesToRadians, yaw = view.alpha * kDegreesToRadians;
   const float viewDir[4] = {-std::cos(pitch) * std::cos(yaw), -std::sin(pitch), -std::cos(pitch) * std::sin(yaw), 1};
@@ -499,29 +500,29 @@ void Model::DrawMesh(const EffectRef& effect, const char* technique, int materia
     gObserver(*this, draw, gObserverContext);
     return;
   }
-  TheEmdCache().Render(mesh_, effect, technique, UseSubMaterial, material);
+  Services().meshes.Render(mesh_, effect, technique, UseSubMaterial, material);
 }
 
 // [SECTION] Locators
 
 int Model::FindLocator(const char* name) const {
-  const EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  const EmdMesh* mesh = Services().meshes.Mesh(mesh_);
   return mesh != nullptr && name != nullptr ? mesh->FindLocator(name) : -1;
 }
 
 int Model::LocatorCount() const {
-  const EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  const EmdMesh* mesh = Services().meshes.Mesh(mesh_);
   return mesh != nullptr ? mesh->GetLocatorCount() : 0;
 }
 
 const char* Model::LocatorName(int index) const {
-  const EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  const EmdMesh* mesh = Services().meshes.Mesh(mesh_);
   if (mesh == nullptr || index < 0 || index >= mesh->GetLocatorCount()) return nullptr;
   return mesh->Locator(index).name;
 }
 
 bool Model::LocatorWorldMatrix(int index, Matrix4& out) {
-  EmdMesh* mesh = TheEmdCache().Mesh(mesh_);
+  EmdMesh* mesh = Services().meshes.Mesh(mesh_);
   if (mesh == nullptr || index < 0 || index >= mesh->GetLocatorCount()) return false;
   if (transformDirty > 0) UpdateTransform();
   // The mesh is shared: give it this node's placement and pose for the question.

@@ -16,10 +16,10 @@ const GfxTypeInfo& Reflection::Type() {
 
 void Reflection::Attach(SceneNode& node) {
   owner = &node;
-  if (Scene* scene = CurrentScene()) scene->Index().Add(owner, "ReflectedGeometry");
+  if (Scene* scene = OwnerScene()) scene->Index().Add(owner, "ReflectedGeometry");
 }
 
 void Reflection::Release() {
-  Scene* scene = CurrentScene();
+  Scene* scene = OwnerScene();
   if (scene != nullptr && owner != nullptr) scene->Index().Remove(owner, "ReflectedGeometry");
 }

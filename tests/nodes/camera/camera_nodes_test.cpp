@@ -13,6 +13,7 @@
 
 #include "../../support/temp_folder.h"
 #include "camera_test_helpers.h"
+#include "media/archive_writer.h"
 #include "model/camera_keys.h"
 #include "nodes/all_types.h"
 #include "nodes/camera/animated_camera.h"
@@ -21,6 +22,7 @@
 #include "base/quaternion.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -30,12 +32,13 @@ class CameraNodes : public ::testing::Test {
   CameraNodes() { scene.Initialise(); }
   template <class T>
   T* Create(const char* type, const char* name) {
-    auto* node = dynamic_cast<T*>(scene.Registry().CreateNode(type));
+    auto* node = dynamic_cast<T*>(scene.CreateNode(type));
     node->SetName(name);
     scene.AddNode(node);
     return node;
   }
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
 };
 
 // [SECTION] StaticCamera
@@ -290,6 +293,31 @@ TEST_F(CameraNodes, AnimatedCameraReadsItsKeyFileFromTheDisk) {
   rmdir(folder);
 }
 
+TEST_F(CameraNodes, AnimatedCameraReadsItsKeyFileWhereItsScenesServicesRead) {
+  // This scene's services read from a pack, where member names match in any
+  // letter case and with either separator; a second scene's services still
+  // read from the disk, which has no such file.
+  std::vector<uint8_t> keys = WriteCameraKeys(SampleKeys());
+  ArchiveWriter writer;
+  ASSERT_TRUE(writer.AddFile("Data\\Cameras\\fly.ecm", keys.data(), keys.size(), 0));
+  std::vector<uint8_t> pack = writer.Finish();
+  offline.services.ReadFromPack({pack.data(), pack.size()});
+  EXPECT_TRUE(offline.services.FromPack());
+
+  DevicelessServices diskOnly;
+  Scene other{ProgramTypes(), diskOnly};
+  auto* onDisk = static_cast<AnimatedCamera*>(other.CreateNode("AnimatedCamera"));
+  other.AddNode(onDisk);
+  auto* inPack = Create<AnimatedCamera>("AnimatedCamera", "anim");
+  for (AnimatedCamera* camera : {inPack, onDisk}) {
+    CopyText(camera->cmdFile.folder, "data/cameras/");
+    CopyText(camera->cmdFile.file, "FLY.ecm");
+    camera->LoadResources();
+  }
+  EXPECT_EQ(inPack->keys.keys.size(), 3u);
+  EXPECT_TRUE(onDisk->keys.keys.empty());
+}
+
 // [SECTION] CameraTrack XML
 
 TEST_F(CameraNodes, CameraTrackSceneXmlRoundTrip) {
@@ -304,7 +332,8 @@ TEST_F(CameraNodes, CameraTrackSceneXmlRoundTrip) {
   EXPECT_LT(text.find("<cStartTriger"), text.find("<cEndTriger"));
   EXPECT_LT(text.find("<cEndTriger"), text.find("<offset_x"));
 
-  Scene copy{ProgramTypes()};
+  DevicelessServices copyOffline;
+  Scene copy{ProgramTypes(), copyOffline};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   ASSERT_EQ(copy.ObjectCount(), 1);

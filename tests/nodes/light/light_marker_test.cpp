@@ -12,7 +12,6 @@
 #include "../../support/pixels.h"
 #include "model/emd_markers.h"
 #include "nodes/all_types.h"
-#include "render/render_services.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 
@@ -25,11 +24,8 @@ constexpr uint32_t kW = 128, kH = 96;  // 4:3 like the device's back buffer
 class LightMarkers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("light marker test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheGeometryBuffers().Initialize(window_);
-    TheTextureCache().Initialize(TheRenderDevice().BackBufferFormat, nullptr);
+    headless_ = new HeadlessServices("light marker test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
     char folder[] = "/tmp/ketra_light_marker_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;
@@ -40,39 +36,41 @@ class LightMarkers : public ::testing::Test {
     ASSERT_TRUE(WriteEmdMarkers("Data/Editor/Meshes/", error)) << error;
   }
   static void TearDownTestSuite() {
+    delete headless_;
+    headless_ = nullptr;
     fs::current_path(previous_);
     fs::remove_all(folder_);
   }
   void SetUp() override {
     scene_.Initialise();
-    RenderDevice& device = TheRenderDevice();
+    RenderDevice& device = headless_->device;
     device.SetViewport(0, 0, kW, kH);
     device.LookAt({0, 0, -6}, {0, 0, 0}, {0, 1, 0});
     device.SetPerspective(60, 0.1f, 100);
   }
   // Pixels of the viewport that are not the background after one frame.
   int DrawnPixels() {
-    GpuDevice& d = *TheRenderDevice().Device();
+    GpuDevice& d = *headless_->device.Device();
     d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
     d.BeginScene();
     scene_.Render(false);
     d.EndScene();
-    TheRenderDevice().Present();
+    headless_->device.Present();
     int drawn = 0;
     for (uint32_t p : ReadView(d, kW, kH)) drawn += p != 0;
     return drawn;
   }
 
-  static inline WindowHandle window_ = kNoWindow;
+  static inline HeadlessServices* headless_ = nullptr;
   static inline fs::path folder_, previous_;
-  Scene scene_{ProgramTypes()};
+  Scene scene_{ProgramTypes(), headless_->services};
 };
 
 TEST_F(LightMarkers, EachTypeShowsItsMarkerOnlyOutsidePlay) {
   for (const char* type : {"AmbientLight", "DirectionLight", "PointLight"}) {
     SCOPED_TRACE(type);
     scene_.Clear();
-    SceneNode* light = scene_.Registry().CreateNode(type);
+    SceneNode* light = scene_.CreateNode(type);
     scene_.AddNode(light);
     scene_.showAllHelpers = true;
     EXPECT_GT(DrawnPixels(), 20);

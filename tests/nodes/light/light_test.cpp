@@ -13,6 +13,7 @@
 #include "nodes/light/point_light.h"
 #include "render/render_device.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -44,8 +45,9 @@ class Lights : public ::testing::Test {
     scene.Render(false);
   }
 
-  Scene scene{ProgramTypes()};
-  RenderDevice& device = TheRenderDevice();
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
+  RenderDevice& device = offline.device;
 };
 
 TEST_F(Lights, PropertiesFromTheSceneFileReachTheDeviceLists) {
@@ -157,7 +159,7 @@ TEST_F(Lights, DirectionFollowsTheRotation) {
   const Case cases[] = {{0, 0, 0, 0, 0, -1}, {90, 0, 0, 0, 1, 0}, {0, 90, 0, -1, 0, 0}, {0, 180, 0, 0, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ax << " " << c.ay << " " << c.az);
-    auto* light = static_cast<DirectionLight*>(scene.Registry().CreateNode("DirectionLight"));
+    auto* light = static_cast<DirectionLight*>(scene.CreateNode("DirectionLight"));
     light->Rotate(c.ax, c.ay, c.az);
     Float3 d = light->Direction();
     EXPECT_NEAR(d.x, c.dx, 1e-5);
@@ -208,7 +210,8 @@ TEST_F(Lights, RoundTripThroughTheSceneFile) {
   for (const char* element : {"<color_R val=\"0.500000\">", "<radius val=\"7.000000\">", "<Fickering val=\"1\">",
                               "<Flick_time val=\"0.250000\">", "<Flick_delta val=\"0.125000\">", "<Mat_Rotate>"})
     EXPECT_NE(saved.find(element), std::string::npos) << element;
-  Scene second{ProgramTypes()};
+  DevicelessServices secondOffline;
+  Scene second{ProgramTypes(), secondOffline};
   second.Initialise();
   ASSERT_EQ(second.LoadSceneFromText(saved.data(), saved.size()), kSceneLoaded);
   auto* lamp = static_cast<PointLight*>(second.FindNodeByName("lamp"));

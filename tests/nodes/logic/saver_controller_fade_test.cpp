@@ -13,7 +13,6 @@
 #include "nodes/all_types.h"
 #include "nodes/camera/static_camera.h"
 #include "render/render_device.h"
-#include "render/render_services.h"
 #include "nodes/logic/saver_controller.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -26,25 +25,23 @@ constexpr float kStep = 1.0f / 64;
 class CameraFade : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("camera fade test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    ASSERT_EQ(CreateHeadlessDevice(TheRenderDevice(), window_, kW, kH), 0);
-    TheTextureCache().Initialize(kFmtX8R8G8B8, nullptr);
+    headless_ = new HeadlessServices("camera fade test", kW, kH);
+    ASSERT_TRUE(headless_->ready);
     // The back buffer's size is the device's to choose.
-    GpuViewport viewport = TheRenderDevice().GetViewport();
+    GpuViewport viewport = headless_->device.GetViewport();
     w_ = int(viewport.width), h_ = int(viewport.height);
     ASSERT_GT(w_, 8);
     ASSERT_GT(h_, 8);
   }
   static void TearDownTestSuite() {
-    TheTextureCache().ReleaseAll();
-    TheRenderDevice().RestoreGammaAndRelease();
+    delete headless_;
+    headless_ = nullptr;
     VideoShutdown();
   }
 
   // What a camera's frame looks like: "a" red over green, "b" all blue.
   void DrawFrame(Scene& scene, SaverController& controller) {
-    RenderDevice& d = TheRenderDevice();
+    RenderDevice& d = headless_->device;
     SceneNode* shot = controller.index >= 0 ? controller.playlist[size_t(controller.index)].node : nullptr;
     d.BeginScene();
     if (shot != nullptr && shot->GetName()[0] == 'a') {
@@ -58,23 +55,23 @@ class CameraFade : public ::testing::Test {
     d.EndScene();
   }
 
-  static uint32_t Pixel(int x, int y) { return BackBufferPixel(*TheRenderDevice().Device(), uint32_t(x), uint32_t(y)); }
+  static uint32_t Pixel(int x, int y) { return BackBufferPixel(*headless_->device.Device(), uint32_t(x), uint32_t(y)); }
 
   static int Channel(uint32_t argb, int shift) { return int(argb >> shift & 0xFF); }
 
-  static inline WindowHandle window_ = kNoWindow;
+  static inline HeadlessServices* headless_ = nullptr;
   static inline int w_ = 0, h_ = 0;
 };
 
 TEST_F(CameraFade, LastFrameOfTheShotFadesOutOverTwoSeconds) {
   std::srand(3);
-  Scene scene{ProgramTypes()};
+  Scene scene{ProgramTypes(), headless_->services};
   scene.Initialise();
-  auto* controller = static_cast<SaverController*>(scene.Registry().CreateNode("SaverController"));
+  auto* controller = static_cast<SaverController*>(scene.CreateNode("SaverController"));
   scene.AddNode(controller);
   ASSERT_GE(controller->fadeTexture.index, 0) << "the fade target exists once a device does";
   for (const char* name : {"a", "b"}) {
-    auto* camera = static_cast<StaticCamera*>(scene.Registry().CreateNode("StaticCamera"));
+    auto* camera = static_cast<StaticCamera*>(scene.CreateNode("StaticCamera"));
     camera->SetName(name);
     camera->time = name[0] == 'a' ? 3.0f : 10.0f;  // "a" outlasts any fade into it
     scene.AddNode(camera);

@@ -18,6 +18,7 @@
 #include "base/fixed_text.h"
 #include "nodes/logic/saver_controller.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
 
@@ -28,13 +29,13 @@ class Controller : public ::testing::Test {
   Controller() {
     std::srand(12345);
     scene.Initialise();
-    controller = static_cast<SaverController*>(scene.Registry().CreateNode("SaverController"));
+    controller = static_cast<SaverController*>(scene.CreateNode("SaverController"));
     scene.AddNode(controller);
   }
 
   StaticCamera* AddCamera(const char* name, float x, float time, const char* startTriger = "",
                           const char* endTriger = "") {
-    auto* camera = static_cast<StaticCamera*>(scene.Registry().CreateNode("StaticCamera"));
+    auto* camera = static_cast<StaticCamera*>(scene.CreateNode("StaticCamera"));
     camera->SetName(name);
     camera->SetPosition(x, 0, 0);
     camera->time = time;
@@ -46,7 +47,7 @@ class Controller : public ::testing::Test {
 
   // A trigger that never fires by itself within a test: activation is what we watch.
   Triger* AddWatch(const char* name) {
-    auto* t = static_cast<Triger*>(scene.Registry().CreateNode("Triger"));
+    auto* t = static_cast<Triger*>(scene.CreateNode("Triger"));
     t->SetName(name);
     t->timeToSend = 1000;
     t->activeOnStartUp = false;
@@ -58,7 +59,8 @@ class Controller : public ::testing::Test {
     return controller->index >= 0 ? controller->playlist[size_t(controller->index)].node : nullptr;
   }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   SaverController* controller;
 };
 
@@ -141,7 +143,7 @@ TEST_F(Controller, FadeGoesFromOneToZeroInTwoSeconds) {
 }
 
 TEST_F(Controller, CameraTrackShotWritesTheViewAndEndsWithItsTrigger) {
-  auto* track = static_cast<CameraTrack*>(scene.Registry().CreateNode("CameraTrack"));
+  auto* track = static_cast<CameraTrack*>(scene.CreateNode("CameraTrack"));
   track->SetName("flight");
   MakePath(track->path, {{0, 1, 0}, {10, 1, -10}});
   track->fov = 90;
@@ -155,7 +157,7 @@ TEST_F(Controller, CameraTrackShotWritesTheViewAndEndsWithItsTrigger) {
   EXPECT_TRUE(takeoff->IsActive());
   EXPECT_FALSE(landing->IsActive());
   EXPECT_NEAR(controller->projection.m[0][0], 1.0f, 1e-5) << "the shot's field of view of 90 degrees";
-  EXPECT_NEAR(TheRenderDevice().GetProjection().m[0][0], 1.0f, 1e-5);
+  EXPECT_NEAR(offline.device.GetProjection().m[0][0], 1.0f, 1e-5);
   for (int i = 0; i < 10; ++i) scene.Update(kStep);
   // Along (1, 0, -1) from (0, 1, 0): alpha 315, betta 0.
   EXPECT_NEAR(scene.View().xc, -scene.View().zc, 1e-3);
@@ -191,7 +193,7 @@ TEST_F(Controller, MissingTriggersAreIgnoredAndPlayStopRestoresTheProjection) {
   EXPECT_GE(controller->index, 0);
   scene.StopPlaying();
   float expected = 1.0f / std::tan(45.0f * 3.14159265f / 360.0f);
-  EXPECT_NEAR(TheRenderDevice().GetProjection().m[0][0], expected, 1e-5);
+  EXPECT_NEAR(offline.device.GetProjection().m[0][0], expected, 1e-5);
   scene.StartPlaying();
   EXPECT_EQ(controller->index, -1) << "play start begins a new first cycle";
   EXPECT_TRUE(controller->firstShot);

@@ -16,6 +16,7 @@
 #include "nodes/logic/attach_gfx.h"
 #include "base/fixed_text.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/track_gfx.h"
 #include "nodes/logic/triger.h"
 #include "scene/type_registry.h"
@@ -27,7 +28,7 @@ class Modifiers : public ::testing::Test {
   Modifiers() { scene.Initialise(); }
 
   SceneNode* AddNode(const char* type, const char* name) {
-    SceneNode* node = scene.Registry().CreateNode(type);
+    SceneNode* node = scene.CreateNode(type);
     node->SetName(name);
     scene.AddNode(node);
     return node;
@@ -54,7 +55,8 @@ class Modifiers : public ::testing::Test {
     return t;
   }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
 };
 
 float ForwardYaw(const SceneNode& node) {
@@ -183,7 +185,8 @@ TEST_F(Modifiers, TrackModifierXmlRoundTrip) {
   EXPECT_NE(text.find("          <TrackName val=\"path\">\n</TrackName>\n"), std::string::npos);
   EXPECT_NE(text.find("          <Action>\n            <triger val=\"two\"></triger>\n            <index val=\"2\">"),
             std::string::npos);
-  Scene copy{ProgramTypes()};
+  DevicelessServices copyOffline;
+  Scene copy{ProgramTypes(), copyOffline};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   auto* read = dynamic_cast<TrackGfx*>(copy.ObjectAt(1)->modifiers.at(0));
@@ -306,7 +309,8 @@ TEST_F(Modifiers, AttachXmlRoundTripAndAModelWithoutThatLocator) {
   EXPECT_LT(name, locator);
   EXPECT_LT(locator, offset);
   EXPECT_LT(offset, size);
-  Scene copy{ProgramTypes()};
+  DevicelessServices copyOffline;
+  Scene copy{ProgramTypes(), copyOffline};
   copy.Initialise();
   ASSERT_EQ(copy.LoadSceneFromText(text.c_str(), text.size()), kSceneLoaded);
   auto* read = dynamic_cast<AttachGfx*>(copy.ObjectAt(1)->modifiers.at(0));

@@ -12,6 +12,7 @@
 #include "../../scene/probe_types.h"
 #include "nodes/logic/dual_triger.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "nodes/logic/triger.h"
 
 namespace {
@@ -29,17 +30,17 @@ std::ostream& operator<<(std::ostream& out, const Event& e) { return out << e.ti
 
 class Timing : public ::testing::Test {
  protected:
-  Timing() : scene(ProbeRegistry()) {
+  Timing() : scene(ProbeRegistry(), offline) {
     scene.Initialise();
     for (const char* name : {"A", "B", "C", "Lamp"}) {
-      SceneNode* node = scene.Registry().CreateNode("Probe");
+      SceneNode* node = scene.CreateNode("Probe");
       node->SetName(name);
       scene.AddNode(node);
     }
   }
 
   Triger* NewTriger(const char* name, float delay) {
-    auto* t = static_cast<Triger*>(scene.Registry().CreateNode("Triger"));
+    auto* t = static_cast<Triger*>(scene.CreateNode("Triger"));
     t->SetName(name);
     t->timeToSend = delay;
     scene.AddNode(t);
@@ -55,7 +56,7 @@ class Timing : public ::testing::Test {
   }
 
   DualTriger* NewDual(bool sendBoth, bool cycleWork, std::vector<const char*> targets) {
-    auto* d = static_cast<DualTriger*>(scene.Registry().CreateNode("DualTriger"));
+    auto* d = static_cast<DualTriger*>(scene.CreateNode("DualTriger"));
     d->SetName("dual");
     std::strcpy(d->cmd1Name, "appear");
     std::strcpy(d->cmd1Params[0], "1");
@@ -88,7 +89,8 @@ class Timing : public ::testing::Test {
     return events;
   }
 
-  Scene scene{ProgramTypes()};
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
   double now_ = 0;
 };
 

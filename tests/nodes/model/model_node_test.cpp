@@ -27,9 +27,9 @@
 #include "nodes/model/model.h"
 #include "platform/file_io.h"
 #include "platform/image_io.h"
-#include "render/render_services.h"
 #include "nodes/logic/attach_gfx.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
 namespace fs = std::filesystem;
@@ -232,9 +232,12 @@ struct Recorded {
   float modelColor[4];
 };
 
+// The suite's device and the services its scenes draw with.
+HeadlessServices* gHeadless = nullptr;
+
 std::vector<float> Floats(const EffectRef& effect, const char* name) {
   std::vector<float> out;
-  if (const std::vector<uint32_t>* values = TheEffectCache().Values(effect, name))
+  if (const std::vector<uint32_t>* values = gHeadless->services.effects.Values(effect, name))
     for (uint32_t bits : *values) {
       float f;
       std::memcpy(&f, &bits, 4);
@@ -252,32 +255,29 @@ void Record(const Model&, const ModelDraw& draw, void* context) {
 }
 
 // The viewport's pixels (0xRRGGBB), top row first.
-std::vector<uint32_t> ReadView() { return ::ReadView(*TheRenderDevice().Device(), kW, kH); }
+std::vector<uint32_t> ReadView() { return ::ReadView(*gHeadless->device.Device(), kW, kH); }
 
-// [SECTION] Fixture: one headless device for the program's caches, test
-// files in a folder of their own that is the working folder.
+// [SECTION] Fixture: one headless device with its own services, test files
+// in a folder of their own that is the working folder.
 
 class ModelNode : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_ = OpenHeadlessWindow("model node test", kW, kH);
-    ASSERT_NE(window_, kNoWindow);
-    RenderDevice& device = TheRenderDevice();
-    ASSERT_EQ(CreateHeadlessDevice(device, window_, kW, kH), 0);
-    TheGeometryBuffers().Initialize(window_);
-    TheTextureCache().Initialize(device.BackBufferFormat, nullptr);
+    gHeadless = new HeadlessServices("model node test", kW, kH);
+    ASSERT_TRUE(gHeadless->ready);
+    EffectCache& effects = gHeadless->services.effects;
     for (const char* name : {"Single", "Phong", "ZPass_EMD"}) {
       std::vector<uint8_t> text;
       std::string base = std::string(KETRA_DATA_DIR "/Data/Shaders/EMD/") + name;
       ASSERT_TRUE(ReadWholeFile(base + ".fx", text, nullptr));
-      ASSERT_TRUE(TheEffectCache().AddEffect(text.data(), text.size(), std::string(name) + ".fx",
-                                             "Data\\Shaders\\EMD\\", true, true));
+      ASSERT_TRUE(effects.AddEffect(text.data(), text.size(), std::string(name) + ".fx", "Data\\Shaders\\EMD\\",
+                                    true, true));
       if (ReadWholeFile(base + ".emt", text, nullptr))
-        TheEffectCache().Templates().Load(reinterpret_cast<const char*>(text.data()), text.size(),
-                                          std::string(name) + ".emt", "Data\\Shaders\\EMD\\", false);
+        effects.Templates().Load(reinterpret_cast<const char*>(text.data()), text.size(), std::string(name) + ".emt",
+                                 "Data\\Shaders\\EMD\\", false);
     }
-    ASSERT_NE(TheEffectCache().Templates().Find("Phong"), nullptr);
-    ASSERT_NE(TheEffectCache().Templates().Find("Single"), nullptr);
+    ASSERT_NE(effects.Templates().Find("Phong"), nullptr);
+    ASSERT_NE(effects.Templates().Find("Single"), nullptr);
 
     char folder[] = "/tmp/ketra_model_node_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -297,13 +297,15 @@ class ModelNode : public ::testing::Test {
     WriteFile("Data/Anims/arm.eap", std::vector<uint8_t>(graph.begin(), graph.end()));
   }
   static void TearDownTestSuite() {
+    delete gHeadless;
+    gHeadless = nullptr;
     fs::current_path(previous_);
     fs::remove_all(folder_);
   }
 
   void SetUp() override {
     scene_.Initialise();
-    RenderDevice& device = TheRenderDevice();
+    RenderDevice& device = gHeadless->device;
     device.Present();  // no lights left from an earlier test
     device.SetViewport(0, 0, kW, kH);
     device.SetWorld(kIdentity4x4);
@@ -313,18 +315,18 @@ class ModelNode : public ::testing::Test {
   }
   void TearDown() override {
     Model::ObserveDraws(nullptr, nullptr);
-    TheRenderDevice().Present();
+    gHeadless->device.Present();
   }
 
   Model* NewModel(const char* file, const char* technique = "Single", bool useSubMaterial = false) {
-    auto* model = static_cast<Model*>(scene_.Registry().CreateNode("Model"));
+    auto* model = static_cast<Model*>(scene_.CreateNode("Model"));
     model->SetName("m");
     model->scale[0] = 2;
     model->UseSubMaterial = useSubMaterial;
     model->SetModelFile(file, "Data/Meshes/");
     for (ModelSubMaterial& sub : model->subMaterials) {
       sub.material->Release();
-      sub.material = TheEffectCache().Templates().FindTemplate(technique);
+      sub.material = gHeadless->services.effects.Templates().FindTemplate(technique);
       std::strcpy(sub.technique, technique);
     }
     scene_.AddNode(model);
@@ -346,9 +348,8 @@ class ModelNode : public ::testing::Test {
     return params;
   }
 
-  static inline WindowHandle window_ = kNoWindow;
   static inline fs::path folder_, previous_;
-  Scene scene_{ProgramTypes()};
+  Scene scene_{ProgramTypes(), gHeadless->services};
   std::vector<Recorded> draws_;
 };
 
@@ -472,7 +473,7 @@ TEST_F(ModelNode, LightsAreDrawnInBatchesOfTheTemplate) {
   };
   Model* model = NewModel("quads.emd", "Phong");
   scene_.Update(0);
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = gHeadless->device;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.directional << " directional, " << c.point << " point");
     device.Present();
@@ -496,7 +497,7 @@ TEST_F(ModelNode, LightsAreDrawnInBatchesOfTheTemplate) {
 TEST_F(ModelNode, EachBatchCarriesItsOwnLights) {
   Model* model = NewModel("quads.emd", "Phong");
   scene_.Update(0);
-  RenderDevice& device = TheRenderDevice();
+  RenderDevice& device = gHeadless->device;
   for (int i = 0; i < 5; ++i) {
     LightRecord light;
     light.r = float(i + 1), light.g = 0.5f, light.b = 0.25f, light.a = 2;
@@ -537,7 +538,7 @@ TEST_F(ModelNode, TemplatesWithoutDynamicLightsDrawOnce) {
     auto* model = static_cast<Model*>(scene_.FindNodeByName("m"));
     ASSERT_EQ(model->subMaterials.size(), 1u);
     EXPECT_STREQ(model->subMaterials[0].material->TechniqueName(), "Single");
-    TheRenderDevice().AddDirectionalLight(LightRecord{});
+    gHeadless->device.AddDirectionalLight(LightRecord{});
     draws_.clear();
     model->Render(0, 0);
     EXPECT_EQ(Techniques(), c.techniques);
@@ -609,7 +610,7 @@ TEST_F(ModelNode, EachSubMaterialColoursOnlyItsFaces) {
                                                        float((tints[i] >> 8) & 0xFF) / 255,
                                                        float(tints[i] & 0xFF) / 255, 1);
   scene_.Update(0);
-  GpuDevice& d = *TheRenderDevice().Device();
+  GpuDevice& d = *gHeadless->device.Device();
   d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
   d.BeginScene();
   scene_.Render(false);
@@ -654,7 +655,7 @@ TEST_F(ModelNode, SceneFileRoundTrip) {
   EXPECT_FLOAT_EQ(model->rotation.m[0][1], 1.0f);
   EXPECT_FLOAT_EQ(model->rotation.m[1][0], -1.0f);
   EXPECT_STREQ(model->fileName, "quads.emd");
-  EXPECT_TRUE(TheEmdCache().Loaded(model->Mesh()));
+  EXPECT_TRUE(gHeadless->services.meshes.Loaded(model->Mesh()));
   // Two records read, completed to the model's four materials with Single.
   ASSERT_EQ(model->subMaterials.size(), 4u);
   const ModelSubMaterial& first = model->subMaterials[0];
@@ -697,7 +698,7 @@ TEST_F(ModelNode, SceneFileRoundTrip) {
   EXPECT_LT(graphPath, use);
   EXPECT_LT(use, material);
 
-  Scene second{ProgramTypes()};
+  Scene second{ProgramTypes(), gHeadless->services};  // the same effects and templates
   second.Initialise();
   ASSERT_EQ(second.LoadSceneFromText(saved.data(), saved.size()), kSceneLoaded);
   EXPECT_EQ(second.SaveSceneToText(), saved);
@@ -730,7 +731,7 @@ TEST_F(ModelNode, OlderFilesGiveTheirSingleMaterialToNewEntries) {
 }
 
 TEST_F(ModelNode, MissingFileKeepsThePlaceholderAndItsName) {
-  auto* model = static_cast<Model*>(scene_.Registry().CreateNode("Model"));
+  auto* model = static_cast<Model*>(scene_.CreateNode("Model"));
   scene_.AddNode(model);
   EmdRef placeholder = model->Mesh();
   EXPECT_STREQ(placeholder.name, "Sphere.EMD");
@@ -761,7 +762,7 @@ TEST_F(ModelNode, ClonesOwnTheirMaterials) {
 // [SECTION] Animation
 
 TEST_F(ModelNode, AnimationEventsBecomeSceneCommandsWhilePlaying) {
-  SceneNode* target = scene_.Registry().CreateNode("Model");
+  SceneNode* target = scene_.CreateNode("Model");
   target->SetName("Target");
   scene_.AddNode(target);
   Model* model = NewModel("arm.emd");
@@ -812,7 +813,7 @@ TEST_F(ModelNode, LocatorsFollowTheNodePlacement) {
 // follows it when the model moves.
 TEST_F(ModelNode, AttachOnALocatorSitsOnItAndFollows) {
   Model* model = NewModel("arm.emd");
-  auto* lamp = scene_.Registry().CreateNode("PointLight");
+  auto* lamp = scene_.CreateNode("PointLight");
   lamp->SetName("lamp");
   scene_.AddNode(lamp);
   auto* attach = static_cast<AttachGfx*>(scene_.Registry().CreateGfx("Attach"));
@@ -858,7 +859,7 @@ TEST_F(ModelNode, PictureOfALitTexturedModel) {
   scene_.View() = Viewpoint{0, 0, -4, 90, 0};
   scene_.StartPlaying();
   scene_.Update(0);
-  GpuDevice& d = *TheRenderDevice().Device();
+  GpuDevice& d = *gHeadless->device.Device();
   d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
   d.BeginScene();
   scene_.Render(false);
@@ -906,12 +907,12 @@ TEST_F(ModelNode, UntexturedModelsShowTheirColourLit) {
                        "<m21 val=\"0\"/><m22 val=\"1\"/><m23 val=\"0\"/><m31 val=\"0\"/><m32 val=\"0\"/><m33 val=\"" +
                        std::to_string(c.sunTurn) + "\"/><m41 val=\"0\"/><m42 val=\"0\"/><m43 val=\"0\"/></Mat_Rotate>"
                        "</Properties></Node></SceneObjects></Scene>";
-    TheRenderDevice().Present();  // no lights left from the case before
+    gHeadless->device.Present();  // no lights left from the case before
     ASSERT_EQ(scene_.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
     scene_.View() = Viewpoint{0, 0, -4, 90, 0};
     scene_.StartPlaying();
     scene_.Update(0);
-    GpuDevice& d = *TheRenderDevice().Device();
+    GpuDevice& d = *gHeadless->device.Device();
     d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
     d.BeginScene();
     scene_.Render(false);
@@ -934,7 +935,7 @@ TEST_F(ModelNode, PictureOfASkinnedModelPosedByItsAnimation) {
   scene_.StartPlaying();
   Play(0.5f);  // the upper segment turned by 45 degrees
   EXPECT_EQ(model->Controller()->CurrentTimeMs(), 500);
-  GpuDevice& d = *TheRenderDevice().Device();
+  GpuDevice& d = *gHeadless->device.Device();
   d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
   d.BeginScene();
   scene_.Render(false);

@@ -181,6 +181,47 @@ TEST(AnimGraphFile, WriterAndReaderRoundTrip) {
   EXPECT_EQ(WriteAnimGraph(read), text);
 }
 
+TEST(AnimGraphFile, NumbersReadAsInSceneFiles) {
+  // The graph's values follow the scene files' rules: leading blanks and a
+  // sign are allowed, reading stops at the first character that is not part
+  // of the number, text that is no number reads as 0, any non-zero integer
+  // is a true flag.
+  const char* const text = R"(<AnimGraph>
+  <AnimNode>
+    <DefLink val=" 2"></DefLink>
+    <StartFrame val="+7"></StartFrame>
+    <EndFrame val="12abc"></EndFrame>
+    <AnimSequence val="x1"></AnimSequence>
+    <Looped val="2"></Looped>
+    <LogicNode val="yes"></LogicNode>
+    <RNDLinkMove val="-1"></RNDLinkMove>
+    <x val="  1.5e1"></x>
+    <y val="abc"></y>
+    <AnimLink><BlendTime val="0.25s"></BlendTime></AnimLink>
+    <Event><time val="-.5"></time></Event>
+  </AnimNode>
+</AnimGraph>)";
+  std::vector<uint8_t> bytes = Bytes(text);
+  AnimGraph graph;
+  std::string error;
+  ASSERT_TRUE(ReadAnimGraph(bytes.data(), bytes.size(), graph, &error)) << error;
+  ASSERT_EQ(graph.nodes.size(), 1u);
+  const AnimNode& node = graph.nodes[0];
+  EXPECT_EQ(node.defLink, 2);
+  EXPECT_EQ(node.startFrame, 7);
+  EXPECT_EQ(node.endFrame, 12);
+  EXPECT_EQ(node.sequence, 0);
+  EXPECT_TRUE(node.looped);
+  EXPECT_FALSE(node.logicNode);
+  EXPECT_TRUE(node.rndLinkMove);
+  EXPECT_FLOAT_EQ(node.x, 15.f);
+  EXPECT_FLOAT_EQ(node.y, 0.f);
+  ASSERT_EQ(node.links.size(), 1u);
+  EXPECT_FLOAT_EQ(node.links[0].blendTime, 0.25f);
+  ASSERT_EQ(node.events.size(), 1u);
+  EXPECT_FLOAT_EQ(node.events[0].time, -0.5f);
+}
+
 TEST(AnimGraphFile, StarterGraphHasOneLoopedNodePerSequence) {
   AnimGraph graph = MakeStarterGraph(
       {SequenceFile("Data/Anims/", "idle.esa"), SequenceFile("Data/Anims/", "walk.cycle.esa"), SequenceFile("", "x")});

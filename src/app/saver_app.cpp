@@ -263,12 +263,7 @@ void SaverApp::SetDefaultRenderStates() {
   d.SetRenderState(kRsFogVertexMode, kFogNone);
   d.SetRenderState(kRsFogTableMode, kFogLinear);
   d.SetRenderState(kRsFogColor, 0xFFA0A0A0);
-  d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
-  d.SetTextureStageState(0, kTssColorOp, kTopModulate);
-  d.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-  d.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-  d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-  d.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+  d.ResetFirstStage();
   d.SetTextureStageState(1, kTssColorArg1, kTaTexture);
   d.SetTextureStageState(1, kTssColorOp, kTopModulate);
   d.SetTextureStageState(1, kTssColorArg2, kTaCurrent);

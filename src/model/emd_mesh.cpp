@@ -421,9 +421,7 @@ void EmdMesh::RenderFixed() {
       device.SetRenderState(kRsAlphaTestEnable, 1);
       if (alphaOverride_) blendFactors();
     } else {
-      device.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-      device.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-      device.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+      device.ResetFirstStageAlpha();
       device.SetRenderState(kRsAlphaBlendEnable, 1);
       device.SetRenderState(kRsAlphaTestEnable, 1);
       blendFactors();

@@ -373,6 +373,17 @@ GpuResult RenderDevice::GetRenderState(uint32_t state, uint32_t* value) { KETRA_
 GpuResult RenderDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
   KETRA_FORWARD(SetTextureStageState(stage, type, value));
 }
+void RenderDevice::ResetFirstStage() {
+  SetTextureStageState(0, kTssColorOp, kTopModulate);
+  SetTextureStageState(0, kTssColorArg1, kTaTexture);
+  SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  ResetFirstStageAlpha();
+}
+void RenderDevice::ResetFirstStageAlpha() {
+  SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+  SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+  SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+}
 GpuResult RenderDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   KETRA_FORWARD(SetSamplerState(sampler, type, value));
 }
@@ -871,12 +882,7 @@ void RenderDevice::DrawSphereBands(const Float3& position, float scale, uint32_t
   }
   d.SetTexture(0, texture);
   if (texture != nullptr) texture->Release();
-  d.SetTextureStageState(0, kTssColorOp, kTopModulate);
-  d.SetTextureStageState(0, kTssColorArg1, kTaTexture);
-  d.SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-  d.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-  d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-  d.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+  ResetFirstStage();
   d.SetRenderState(kRsAlphaBlendEnable, 0);
   d.SetRenderState(kRsDestBlend, kBlendOne);
   SetWorld(previous);

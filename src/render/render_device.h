@@ -142,6 +142,11 @@ class RenderDevice {
   GpuResult Present();
   GpuResult FlipToGdiSurface();
   int PresentParity() const { return presentParity_; }
+  // The first texture stage back to the program's default, texture x diffuse
+  // for colour and alpha: what a draw that changed stage 0 leaves behind.
+  void ResetFirstStage();
+  // Only its alpha half, for draws that changed nothing else.
+  void ResetFirstStageAlpha();
 
   // [Resources] kinds: 0 2D texture, 1 cube, 2 volume, 3 render-target
   // texture, 5 surface, 6 vertex or index buffer, 7 cube render target.

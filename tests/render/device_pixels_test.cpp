@@ -189,6 +189,43 @@ TEST_F(DevicePixels, TextureStageModulateAndAlphaTest) {
   texture->Release();
 }
 
+TEST_F(DevicePixels, FirstStageResetGivesTextureTimesDiffuse) {
+  auto stage = [&](uint32_t type) {
+    uint32_t value = 0;
+    d_->GetTextureStageState(0, type, &value);
+    return value;
+  };
+  auto scramble = [&] {
+    for (uint32_t type : {kTssColorOp, kTssAlphaOp}) device_.SetTextureStageState(0, type, kTopSelectArg1);
+    for (uint32_t type : {kTssColorArg1, kTssColorArg2, kTssAlphaArg1, kTssAlphaArg2})
+      device_.SetTextureStageState(0, type, kTaTFactor);
+  };
+  scramble();
+  device_.ResetFirstStageAlpha();
+  EXPECT_EQ(stage(kTssColorOp), uint32_t{kTopSelectArg1});  // the colour half is left alone
+  EXPECT_EQ(stage(kTssColorArg1), uint32_t{kTaTFactor});
+  EXPECT_EQ(stage(kTssAlphaOp), uint32_t{kTopModulate});
+  EXPECT_EQ(stage(kTssAlphaArg1), uint32_t{kTaTexture});
+  EXPECT_EQ(stage(kTssAlphaArg2), uint32_t{kTaDiffuse});
+
+  scramble();
+  device_.ResetFirstStage();
+  EXPECT_EQ(stage(kTssColorOp), uint32_t{kTopModulate});
+  EXPECT_EQ(stage(kTssColorArg1), uint32_t{kTaTexture});
+  EXPECT_EQ(stage(kTssColorArg2), uint32_t{kTaDiffuse});
+  EXPECT_EQ(stage(kTssAlphaOp), uint32_t{kTopModulate});
+  EXPECT_EQ(stage(kTssAlphaArg1), uint32_t{kTaTexture});
+  EXPECT_EQ(stage(kTssAlphaArg2), uint32_t{kTaDiffuse});
+  // And it draws so: an opaque red texel times a grey vertex colour.
+  GpuTexture* texture = MakeTexture(1, 1, {0xFFFF0000});
+  device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  device_.SetTexture(0, texture);
+  ScreenQuad(0, 0, 10, 10, 0xFF808080);
+  EXPECT_TRUE(Near(Pixel(5, 5), 0xFF800000));
+  device_.SetTexture(0, nullptr);
+  texture->Release();
+}
+
 TEST_F(DevicePixels, BlendingSourceAlpha) {
   device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 1.0f, 0);
   // Alpha from the vertices (a stage without a texture reads opaque white).

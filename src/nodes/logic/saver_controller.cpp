@@ -220,9 +220,7 @@ int SaverController::Render(int unused, int order) {
   d.SetTextureStageState(0, kTssAlphaArg1, kTaDiffuse);
   d.SetFVF(kFadeFvf);
   d.DrawPrimitiveUP(kPrimTriangleStrip, 2, quad, sizeof(FadeVertex));
-  d.SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-  d.SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-  d.SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+  device.ResetFirstStageAlpha();
   d.SetTexture(0, nullptr);
   d.SetRenderState(kRsZEnable, 1);
   d.SetRenderState(kRsAlphaBlendEnable, 0);

@@ -6,7 +6,16 @@
 
 #include <stb/stb_image_write.h>
 
+#include "platform/file_io.h"
+
 namespace {
+
+bool SaveFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string error;
+  if (WriteFileAtomically(path, bytes.data(), bytes.size(), 0644, &error)) return true;
+  std::fprintf(stderr, "ketra3d-content: cannot write %s (%s)\n", path.c_str(), error.c_str());
+  return false;
+}
 
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t z, uint32_t seed) {
   uint32_t h = seed * 0x9E3779B9u ^ x * 0x85EBCA6Bu ^ y * 0xC2B2AE35u ^ z * 0x27D4EB2Fu;
@@ -69,11 +78,16 @@ bool WritePngFile(const std::string& path, const Image& image, bool withAlpha) {
     bytes.push_back(ToByte(p.b));
     if (withAlpha) bytes.push_back(ToByte(p.a));
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, channels, bytes.data(), image.width * channels)) {
-    std::fprintf(stderr, "ketra3d-content: cannot write %s\n", path.c_str());
+  std::vector<uint8_t> file;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &file, image.width, image.height, channels, bytes.data(), image.width * channels)) {
+    std::fprintf(stderr, "ketra3d-content: cannot encode %s\n", path.c_str());
     return false;
   }
-  return true;
+  return SaveFile(path, file);
 }
 
 bool WriteBmpFile(const std::string& path, const Image& image) {
@@ -104,9 +118,5 @@ bool WriteBmpFile(const std::string& path, const Image& image) {
       row[x * 3 + 2] = ToByte(p.r);
     }
   }
-  FILE* out = std::fopen(path.c_str(), "wb");
-  bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) std::fprintf(stderr, "ketra3d-content: cannot write %s\n", path.c_str());
-  return ok;
+  return SaveFile(path, file);
 }

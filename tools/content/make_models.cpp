@@ -24,6 +24,7 @@
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
 #include "model/emd_data.h"
+#include "platform/file_io.h"
 #include "tools/import/model_builder.h"
 
 namespace fs = std::filesystem;
@@ -806,11 +807,10 @@ std::string BirdGltf(const BuildModel& model) {
 // [SECTION] Output
 
 bool WriteFile(const fs::path& path, const void* data, size_t size, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  bool ok = file != nullptr && std::fwrite(data, 1, size, file) == size;
-  if (file != nullptr) ok = std::fclose(file) == 0 && ok;
-  if (!ok) error = path.string() + ": cannot write";
-  return ok;
+  std::string detail;
+  if (WriteFileAtomically(path.string(), data, size, 0644, &detail)) return true;
+  error = path.string() + ": cannot write (" + detail + ")";
+  return false;
 }
 
 size_t Triangles(const EmdFile& file) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "model/emd_data.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -440,12 +440,8 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
       objects + "    </SceneObjects>\n    <SceneControllers>\n" + controllers.Text() +
       "    </SceneControllers>\n  </Scene>\n";
   const std::string path = contentFolder + "/Data/Scene.xml";
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    error = path + ": cannot write";
-    return false;
-  }
-  return true;
+  std::string detail;
+  if (WriteFileAtomically(path, text.data(), text.size(), 0644, &detail)) return true;
+  error = path + ": cannot write (" + detail + ")";
+  return false;
 }

@@ -8,6 +8,8 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include "platform/file_io.h"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -136,15 +138,9 @@ Sound Chime() {
 }
 
 bool WriteOgg(const std::string& path, const Sound& sound) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "ketra3d-content: cannot write %s\n", path.c_str());
-    return false;
-  }
   vorbis_info info;
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, 2, kRate, 0.2f) != 0) {
-    std::fclose(out);
     vorbis_info_clear(&info);
     return false;
   }
@@ -157,10 +153,10 @@ bool WriteOgg(const std::string& path, const Sound& sound) {
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
   ogg_stream_init(&stream, 0x4B334453);  // fixed serial: the same bytes on every build
-  bool ok = true;
+  std::vector<uint8_t> file;
   auto writePage = [&](const ogg_page& page) {
-    ok = ok && std::fwrite(page.header, 1, size_t(page.header_len), out) == size_t(page.header_len) &&
-         std::fwrite(page.body, 1, size_t(page.body_len), out) == size_t(page.body_len);
+    file.insert(file.end(), page.header, page.header + page.header_len);
+    file.insert(file.end(), page.body, page.body + page.body_len);
   };
   ogg_packet header, commentHeader, codeHeader;
   vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
@@ -201,9 +197,10 @@ bool WriteOgg(const std::string& path, const Sound& sound) {
   vorbis_dsp_clear(&dsp);
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok) std::fprintf(stderr, "ketra3d-content: cannot write %s\n", path.c_str());
-  return ok;
+  std::string error;
+  if (WriteFileAtomically(path, file.data(), file.size(), 0644, &error)) return true;
+  std::fprintf(stderr, "ketra3d-content: cannot write %s (%s)\n", path.c_str(), error.c_str());
+  return false;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "tools/import/model_output.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "model/anim_graph.h"
 #include "model/camera_keys.h"
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -21,19 +21,10 @@ std::string Lower(std::string text) {
 }
 
 bool WriteBytes(const fs::path& path, const void* data, size_t size, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path.string() + ": cannot write: " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(data, 1, size, file) == size;
-  int savedErrno = errno;
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    error = path.string() + ": cannot write: " + std::strerror(savedErrno != 0 ? savedErrno : EIO);
-    std::remove(path.c_str());
-  }
-  return ok;
+  std::string detail;
+  if (WriteFileAtomically(path.string(), data, size, 0644, &detail)) return true;
+  error = path.string() + ": cannot write (" + detail + ")";
+  return false;
 }
 
 template <size_t N>

@@ -4,7 +4,9 @@
 // product and view frustum, per-frame light lists, occlusion queries, the
 // render-target stack, screen helpers and the editor's helper shapes. Most
 // operations forward to the platform device (platform/gpu_device.h), which is
-// also public for code that sets states and draws directly.
+// also public for code that sets states and draws directly. Defined in
+// render_device.cpp, video_modes.cpp (adapters and video settings) and
+// helper_shapes.cpp (the editor's shapes).
 #pragma once
 
 #include <cstdint>

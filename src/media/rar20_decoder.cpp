@@ -1,5 +1,5 @@
 // RAR 2.0 decompressor: Huffman table reading, LZ77 matches over the 1 MiB
-// window and the multimedia (audio) predictor.
+// window and the multimedia (audio) mode over media/rar20_audio.
 #include "media/rar20_decoder.h"
 
 #include <algorithm>
@@ -86,8 +86,7 @@ void Decoder::Reset() {
   audioMode_ = false;
   channels_ = 1;
   currentChannel_ = 0;
-  channelDelta_ = 0;
-  std::memset(audioState_, 0, sizeof(audioState_));
+  audioPredictor_.Reset();
   std::memset(previousLengths_, 0, sizeof(previousLengths_));
 }
 
@@ -140,54 +139,6 @@ bool Decoder::ReadTables(BitReader& in) {
   }
   std::memcpy(previousLengths_, table, sizeof(table));
   return true;
-}
-
-// [SECTION] Audio predictor
-
-uint8_t Decoder::DecodeAudio(int delta) {
-  AudioChannel& v = audioState_[currentChannel_];
-  v.byteCount++;
-  v.d4 = v.d3;
-  v.d3 = v.d2;
-  v.d2 = v.lastDelta - v.d1;
-  v.d1 = v.lastDelta;
-  int prediction = 8 * int(v.lastByte) + v.k[0] * v.d1 + v.k[1] * v.d2 + v.k[2] * v.d3 +
-                   v.k[3] * v.d4 + v.k[4] * channelDelta_;
-  prediction = (prediction >> 3) & 0xFF;
-  uint32_t output = uint32_t(prediction - delta) & 0xFF;
-
-  int d = int(int8_t(uint8_t(delta))) * 8;
-  const int others[5] = {v.d1, v.d2, v.d3, v.d4, channelDelta_};
-  v.errors[0] += uint32_t(std::abs(d));
-  for (int i = 0; i < 5; i++) {
-    v.errors[1 + 2 * i] += uint32_t(std::abs(d - others[i]));
-    v.errors[2 + 2 * i] += uint32_t(std::abs(d + others[i]));
-  }
-
-  v.lastDelta = channelDelta_ = int8_t(uint8_t(output - v.lastByte));
-  v.lastByte = output;
-
-  // Every 32 bytes, nudge the weight whose error sum was smallest.
-  if ((v.byteCount & 0x1F) == 0) {
-    uint32_t minError = v.errors[0];
-    int best = 0;
-    for (int i = 1; i < 11; i++) {
-      if (v.errors[i] < minError) {
-        minError = v.errors[i];
-        best = i;
-      }
-    }
-    std::fill(std::begin(v.errors), std::end(v.errors), 0);
-    if (best > 0) {
-      int& k = v.k[(best - 1) / 2];
-      if (best % 2 == 1) {
-        if (k >= -16) k--;
-      } else {
-        if (k < 16) k++;
-      }
-    }
-  }
-  return uint8_t(output);
 }
 
 // [SECTION] Matches and output
@@ -261,7 +212,7 @@ bool Decoder::DecodeMember(const uint8_t* packed, size_t packedSize, uint32_t un
         if (!ReadTables(in)) return finish(false);
         continue;
       }
-      w[writePos_] = DecodeAudio(symbol);
+      w[writePos_] = audioPredictor_.Decode(currentChannel_, symbol);
       writePos_ = (writePos_ + 1) & kBufferMask;
       if (++currentChannel_ == channels_) currentChannel_ = 0;
       remaining--;

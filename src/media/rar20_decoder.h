@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "media/rar20_audio.h"
 #include "media/rar20_format.h"
 
 namespace rar20 {
@@ -98,17 +99,7 @@ class Decoder {
                     std::vector<uint8_t>* out, uint32_t* crc = nullptr);
 
  private:
-  struct AudioChannel {
-    int k[5];
-    int d1, d2, d3, d4;
-    int lastDelta;
-    uint32_t errors[11];
-    uint32_t byteCount;
-    uint32_t lastByte;
-  };
-
   bool ReadTables(BitReader& in);
-  uint8_t DecodeAudio(int delta);
   void CopyMatch(uint32_t length, uint32_t distance);
   void Flush(std::vector<uint8_t>* out, uint32_t* crc, uint32_t unpackedSize);
 
@@ -139,8 +130,7 @@ class Decoder {
   bool audioMode_ = false;
   int channels_ = 1;
   int currentChannel_ = 0;
-  int channelDelta_ = 0;
-  AudioChannel audioState_[kMaxChannels] = {};
+  AudioPredictor audioPredictor_ = {};
 };
 
 }  // namespace rar20

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/rar20_audio.h"
 #include "media/rar20_match_finder.h"
 
 namespace rar20 {
@@ -226,15 +227,6 @@ struct TablePlan {
 
 // [SECTION] Coder state
 
-struct AudioChannel {
-  int k[5];
-  int d1, d2, d3, d4;
-  int lastDelta;
-  uint32_t errors[11];
-  uint32_t byteCount;
-  uint32_t lastByte;
-};
-
 // Everything the decoder carries from one symbol (and one solid member) to
 // the next, mirrored.
 struct CoderState {
@@ -246,58 +238,13 @@ struct CoderState {
   bool audioMode;
   int channels;
   int currentChannel;
-  int channelDelta;
-  AudioChannel audio[kMaxChannels];
+  AudioPredictor audio;
 
   void Clear() {
     std::memset(this, 0, sizeof(*this));
     channels = 1;
   }
 };
-
-// The audio predictor run forwards: the delta that makes the decoder output
-// byte, with the decoder's state update.
-int AudioDelta(AudioChannel& v, int& channelDelta, uint8_t byte) {
-  v.byteCount++;
-  v.d4 = v.d3;
-  v.d3 = v.d2;
-  v.d2 = v.lastDelta - v.d1;
-  v.d1 = v.lastDelta;
-  int prediction = 8 * int(v.lastByte) + v.k[0] * v.d1 + v.k[1] * v.d2 + v.k[2] * v.d3 +
-                   v.k[3] * v.d4 + v.k[4] * channelDelta;
-  prediction = (prediction >> 3) & 0xFF;
-  int delta = (prediction - int(byte)) & 0xFF;
-
-  int d = int(int8_t(uint8_t(delta))) * 8;
-  const int others[5] = {v.d1, v.d2, v.d3, v.d4, channelDelta};
-  v.errors[0] += uint32_t(std::abs(d));
-  for (int i = 0; i < 5; i++) {
-    v.errors[1 + 2 * i] += uint32_t(std::abs(d - others[i]));
-    v.errors[2 + 2 * i] += uint32_t(std::abs(d + others[i]));
-  }
-  v.lastDelta = channelDelta = int8_t(uint8_t(byte - v.lastByte));
-  v.lastByte = byte;
-  if ((v.byteCount & 0x1F) == 0) {
-    uint32_t minError = v.errors[0];
-    int best = 0;
-    for (int i = 1; i < 11; i++) {
-      if (v.errors[i] < minError) {
-        minError = v.errors[i];
-        best = i;
-      }
-    }
-    std::fill(std::begin(v.errors), std::end(v.errors), 0u);
-    if (best > 0) {
-      int& k = v.k[(best - 1) / 2];
-      if (best % 2 == 1) {
-        if (k >= -16) k--;
-      } else {
-        if (k < 16) k++;
-      }
-    }
-  }
-  return delta;
-}
 
 // [SECTION] Tokens
 
@@ -719,7 +666,7 @@ class Encoder::Impl {
       deltas.resize(n);
       int ch = firstChannel;
       for (size_t i = 0; i < n; i++) {
-        int delta = AudioDelta(state_.audio[ch], state_.channelDelta, data[at + i]);
+        int delta = state_.audio.Encode(ch, data[at + i]);
         deltas[i] = uint8_t(delta);
         freq[ch * kAudioCodes + delta]++;
         if (++ch == channels) ch = 0;

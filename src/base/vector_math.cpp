@@ -5,11 +5,8 @@
 
 namespace {
 
-Float3 Sub(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 Cross(const Float3& a, const Float3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Divides by the length (not Normalized's reciprocal): the view matrices
+// keep the exact values they have always had.
 bool Normalize(Float3& v) {
   float length = std::sqrt(Dot(v, v));
   if (length <= 1e-12f) return false;
@@ -53,7 +50,7 @@ bool MatrixInverse(const Float4x4& a, Float4x4& out) {
 }
 
 bool MatrixLookAtLH(const Float3& eye, const Float3& at, const Float3& up, Float4x4& out) {
-  Float3 z = Sub(at, eye);
+  Float3 z = at - eye;
   if (!Normalize(z)) return false;
   Float3 x = Cross(up, z);
   if (!Normalize(x)) return false;

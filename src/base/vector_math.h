@@ -1,12 +1,32 @@
 // The 4x4 matrix and 3-vector maths of the render device, with the results of
 // the published D3DX functions the program is written against: row-major
 // matrices used with row vectors (translation in the fourth row), left-handed
-// look-at and perspective.
+// look-at and perspective. The 3-vector helpers are inline: curve walks and
+// mesh builders call them in their inner loops.
 #pragma once
+
+#include <cmath>
 
 struct Float3 {
   float x = 0, y = 0, z = 0;
 };
+
+// [SECTION] 3-vectors
+inline Float3 operator+(const Float3& a, const Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Float3 operator-(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Float3 operator*(const Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Float3 Cross(const Float3& a, const Float3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Float3& a) { return std::sqrt(Dot(a, a)); }
+// a scaled by the reciprocal of its length; ifZero when a has no length.
+inline Float3 Normalized(const Float3& a, const Float3& ifZero = {}) {
+  float length = Length(a);
+  return length > 0 ? a * (1.f / length) : ifZero;
+}
+
+// [SECTION] 4x4 matrices
 
 struct Float4x4 {
   float m[4][4];

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/vector_math.h"
+
 const char* const kEmdMarkerNames[kEmdMarkerCount] = {"arrow.EMD",  "fonar.EMD",   "arrow_z.EMD", "Lamp.EMD",
                                                       "camera.EMD", "speaker.EMD", "Sphere.EMD"};
 
@@ -10,17 +12,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Float3 Sub(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 Add(const Float3& a, const Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Float3 Scale(const Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Float3 Cross(const Float3& a, const Float3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Float3 Normalize(const Float3& a) {
-  const float length = std::sqrt(Dot(a, a));
-  return length > 0 ? Scale(a, 1.f / length) : Float3{};
-}
 bool Same(const Float3& a, const Float3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // A frame for the parts: along is the part's axis, side and up span its section.
@@ -38,12 +29,12 @@ class ShapeBuilder {
 
   // A triangle of the part around centre, turned to face away from it.
   void Triangle(const Float3& centre, Float3 a, Float3 b, Float3 c) {
-    Float3 normal = Cross(Sub(b, a), Sub(c, a));
-    if (Dot(normal, Sub(Scale(Add(Add(a, b), c), 1.f / 3.f), centre)) < 0) {
+    Float3 normal = Cross(b - a, c - a);
+    if (Dot(normal, (a + b + c) * (1.f / 3.f) - centre) < 0) {
       std::swap(b, c);
-      normal = Scale(normal, -1.f);
+      normal = normal * -1.f;
     }
-    normal = Normalize(normal);
+    normal = Normalized(normal);
     if (Dot(normal, normal) == 0) return;  // degenerate (a cone's tip)
     for (const Float3& p : {a, b, c}) Corner(p, normal);
   }
@@ -62,14 +53,14 @@ class ShapeBuilder {
 
   // A frustum from radius r0 at base to r1 at base + height x along (r1 = 0: a cone).
   void Frustum(const Float3& base, const Axis& axis, float r0, float r1, float height, int segments) {
-    const Float3 top = Add(base, Scale(axis.along, height));
-    const Float3 centre = Add(base, Scale(axis.along, height * 0.5f));
+    const Float3 top = base + axis.along * height;
+    const Float3 centre = base + axis.along * (height * 0.5f);
     for (int i = 0; i < segments; ++i) {
       const float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
-      const Float3 d0 = Add(Scale(axis.side, std::cos(a0)), Scale(axis.up, std::sin(a0)));
-      const Float3 d1 = Add(Scale(axis.side, std::cos(a1)), Scale(axis.up, std::sin(a1)));
-      const Float3 b0 = Add(base, Scale(d0, r0)), b1 = Add(base, Scale(d1, r0));
-      const Float3 t0 = Add(top, Scale(d0, r1)), t1 = Add(top, Scale(d1, r1));
+      const Float3 d0 = axis.side * std::cos(a0) + axis.up * std::sin(a0);
+      const Float3 d1 = axis.side * std::cos(a1) + axis.up * std::sin(a1);
+      const Float3 b0 = base + d0 * r0, b1 = base + d1 * r0;
+      const Float3 t0 = top + d0 * r1, t1 = top + d1 * r1;
       Triangle(centre, base, b0, b1);
       if (r1 > 0) {
         Quad(centre, b0, b1, t1, t0);
@@ -84,9 +75,9 @@ class ShapeBuilder {
     auto at = [&](int slice, int stack) {
       const float theta = kPi * stack / stacks, phi = 2 * kPi * slice / slices;
       // Exact poles so the corners there share one vertex.
-      if (stack == 0) return Add(c, Float3{0, r, 0});
-      if (stack == stacks) return Add(c, Float3{0, -r, 0});
-      return Add(c, Float3{r * std::sin(theta) * std::cos(phi), r * std::cos(theta), r * std::sin(theta) * std::sin(phi)});
+      if (stack == 0) return c + Float3{0, r, 0};
+      if (stack == stacks) return c + Float3{0, -r, 0};
+      return c + Float3{r * std::sin(theta) * std::cos(phi), r * std::cos(theta), r * std::sin(theta) * std::sin(phi)};
     };
     for (int st = 0; st < stacks; ++st)
       for (int sl = 0; sl < slices; ++sl) {
@@ -125,8 +116,8 @@ class ShapeBuilder {
 
 void Arrow(ShapeBuilder& s, const Axis& axis) {
   // Shaft from -1 to 0.3 along the axis, head to +1.
-  s.Frustum(Scale(axis.along, -1.f), axis, 0.15f, 0.15f, 1.3f, 8);
-  s.Frustum(Scale(axis.along, 0.3f), axis, 0.4f, 0.f, 0.7f, 8);
+  s.Frustum(axis.along * -1.f, axis, 0.15f, 0.15f, 1.3f, 8);
+  s.Frustum(axis.along * 0.3f, axis, 0.4f, 0.f, 0.7f, 8);
 }
 
 }  // namespace

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_folder.h"
-#include "../support/tool_runner.h"
+#include "base/vector_math.h"
 #include "model/anim_controller.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
@@ -54,12 +53,6 @@ AnimGraph LoadGraph(const fs::path& path) {
   EXPECT_TRUE(ReadAnimGraph(bytes.data(), bytes.size(), graph, &error)) << path << ": " << error;
   return graph;
 }
-
-Float3 Sub(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 Cross(const Float3& a, const Float3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 void ExpectNear(const Float3& actual, const Float3& expected, float tolerance, const std::string& what) {
   EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
@@ -151,7 +144,7 @@ TEST_F(DemoModels, FacesAreWoundAlongTheirNormals) {
             n = {n.x + normal.x, n.y + normal.y, n.z + normal.z};
           }
           ++faces;
-          if (Dot(Cross(Sub(p[1], p[0]), Sub(p[2], p[0])), n) <= 0) ++wrong;
+          if (Dot(Cross(p[1] - p[0], p[2] - p[0]), n) <= 0) ++wrong;
         }
     EXPECT_GT(faces, 0u) << name;
     EXPECT_EQ(wrong, 0u) << name << ": faces wound against their normals";

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_folder.h"
-#include "../support/tool_runner.h"
+#include "base/vector_math.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
 #include "model/camera_keys.h"
@@ -67,12 +66,6 @@ EmdFile LoadEmd(const fs::path& path) {
   EXPECT_TRUE(ReadEmdFile(path.c_str(), file, error)) << path << ": " << error;
   return file;
 }
-
-Float3 Sub(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 Cross(const Float3& a, const Float3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 void ExpectNear(const Float3& actual, const Float3& expected, const char* what) {
   EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
@@ -171,7 +164,7 @@ TEST_F(SkinnedImport, FrontFacesMirroredIntoOurAxes) {
   ForEachFace(emd.objects[0], [&](const Float3* p, const Float3* n) {
     ++faces;
     ExpectNear(n[0], {0, 0, -1}, "normal");
-    Float3 cross = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+    Float3 cross = Cross(p[1] - p[0], p[2] - p[0]);
     EXPECT_GT(Dot(cross, n[0]), 0.f) << "face " << faces << " is wound the wrong way";
   });
   EXPECT_EQ(faces, 4);
@@ -421,7 +414,7 @@ TEST(ObjImport, CubeCornersSplitByNormalAndTextureCopied) {
   ForEachFace(cube, [&](const Float3* p, const Float3* n) {
     ++faces;
     Float3 centre = {(p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3};
-    Float3 cross = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+    Float3 cross = Cross(p[1] - p[0], p[2] - p[0]);
     EXPECT_GT(Dot(cross, centre), 0.f) << "face " << faces << " is wound inwards";
     EXPECT_GT(Dot(n[0], centre), 0.f) << "face " << faces << " normal points inwards";
   });

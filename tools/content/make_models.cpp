@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/vector_math.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
 #include "model/emd_data.h"
@@ -36,16 +37,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 float Radians(float degrees) { return degrees * kPi / 180.f; }
 
-Float3 operator+(const Float3& a, const Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Float3 operator-(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 operator*(const Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Float3 Cross(const Float3& a, const Float3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(const Float3& a, const Float3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Float3& a) { return std::sqrt(Dot(a, a)); }
-Float3 Normalize(const Float3& a) {
-  float length = Length(a);
-  return length > 0 ? a * (1.f / length) : Float3{0, 1, 0};
-}
+// A vector with no length turns up: the shapes' normals must point somewhere.
+Float3 Normalize(const Float3& a) { return Normalized(a, {0, 1, 0}); }
+// Component by component (a scale per axis).
 Float3 Mul(const Float3& a, const Float3& s) { return {a.x * s.x, a.y * s.y, a.z * s.z}; }
 
 uint32_t Hash(int x, int y, int z, uint32_t seed) {

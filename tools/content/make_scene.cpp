@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "base/vector_math.h"
 #include "model/emd_data.h"
 #include "platform/file_io.h"
 
@@ -17,15 +18,6 @@ constexpr Float3 kSunDirection = {0.55f, 0.32f, 0.77f};
 // The sky dome's radius: the camera stays within 70 units of the centre, and
 // the far plane is 300 units away.
 constexpr float kSkyRadius = 225.f;
-
-Float3 Normalize(Float3 v) {
-  float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return {v.x / length, v.y / length, v.z / length};
-}
-
-Float3 Cross(const Float3& a, const Float3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 struct Box {
   Float3 min{1e9f, 1e9f, 1e9f}, max{-1e9f, -1e9f, -1e9f};
@@ -79,8 +71,8 @@ struct Basis {
   Float3 x, y, z;
 };
 Basis LookBasis(Float3 forward) {
-  Float3 z = Normalize(forward);
-  Float3 x = Normalize(Cross({0, 1, 0}, z));
+  Float3 z = Normalized(forward);
+  Float3 x = Normalized(Cross({0, 1, 0}, z));
   return {x, Cross(z, x), z};
 }
 

@@ -20,16 +20,6 @@ namespace {
 
 constexpr float kRadiansToDegrees = 57.29577951f;
 
-Float3 Add(const Float3& a, const Float3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Float3 Sub(const Float3& a, const Float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Float3 Mul(const Float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const Float3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
-Float3 Normalized(const Float3& a) {
-  float length = Length(a);
-  return length > 0 ? Mul(a, 1.0f / length) : Float3{};
-}
-
 Float3 RawPosition(const PathHandle& h) { return {h.x, h.y, h.z}; }
 
 void SetPosition(PathHandle& h, const Float3& p) {
@@ -113,8 +103,8 @@ void CameraPath::Recompute() {
 
   if (segments == 1 && !looped) {
     Float3 p0 = point(0), p1 = point(1);
-    if (handles[0].autoGenTangent) SetPosition(handles[1], Add(p0, Mul(Sub(p1, p0), 0.33f)));
-    if (handles[3].autoGenTangent) SetPosition(handles[2], Add(p1, Mul(Sub(p0, p1), 0.33f)));
+    if (handles[0].autoGenTangent) SetPosition(handles[1], p0 + (p1 - p0) * 0.33f);
+    if (handles[3].autoGenTangent) SetPosition(handles[2], p1 + (p0 - p1) * 0.33f);
   } else {
     int points = looped ? segments : segments + 1;
     for (int k = 0; k < points; ++k) {
@@ -124,21 +114,21 @@ void CameraPath::Recompute() {
       Float3 p = point(k);
       Float3 previous = point(k > 0 ? k - 1 : segments - 1);
       Float3 next = point(k + 1);  // on a looped path point "segments" repeats point 0
-      Float3 direction = Normalized(Sub(next, previous));
-      SetPosition(handles[size_t(3 * k + 1)], Add(p, Mul(direction, 0.33f * Length(Sub(next, p)))));
+      Float3 direction = Normalized(next - previous);
+      SetPosition(handles[size_t(3 * k + 1)], p + direction * (0.33f * Length(next - p)));
       int arriving = k > 0 ? 3 * k - 1 : 3 * segments - 1;
-      SetPosition(handles[size_t(arriving)], Sub(p, Mul(direction, 0.33f * Length(Sub(p, previous)))));
+      SetPosition(handles[size_t(arriving)], p - direction * (0.33f * Length(p - previous)));
     }
     if (!looped) {
       // An open end has one neighbour: its control lies toward the neighbouring control.
       if (handles[0].autoGenTangent) {
         Float3 p = point(0);
-        SetPosition(handles[1], Add(p, Mul(Sub(RawPosition(handles[2]), p), 0.85f)));
+        SetPosition(handles[1], p + (RawPosition(handles[2]) - p) * 0.85f);
       }
       size_t last = size_t(3 * segments);
       if (handles[last].autoGenTangent) {
         Float3 p = point(segments);
-        SetPosition(handles[last - 1], Add(p, Mul(Sub(RawPosition(handles[last - 2]), p), 0.85f)));
+        SetPosition(handles[last - 1], p + (RawPosition(handles[last - 2]) - p) * 0.85f);
       }
     }
   }
@@ -148,7 +138,7 @@ void CameraPath::Recompute() {
     Float3 previous = CurvePoint(s, 1.0f);
     for (int i = 1; i <= kSegmentSteps; ++i) {
       Float3 current = CurvePoint(s, 1.0f - float(i) / kSegmentSteps);
-      sum += Length(Sub(current, previous));
+      sum += Length(current - previous);
       previous = current;
     }
     lengths_[size_t(s)] = sum;
@@ -170,10 +160,10 @@ Float3 CameraPath::PointAtDistance(int segment, float distance) const {
   float walked = 0;
   for (int i = 1; i <= kSegmentSteps; ++i) {
     Float3 current = CurvePoint(segment, 1.0f - float(i) / kSegmentSteps);
-    float chord = Length(Sub(current, previous));
+    float chord = Length(current - previous);
     if (walked + chord >= distance) {
       float f = chord > 0 ? (distance - walked) / chord : 0.0f;
-      return Add(previous, Mul(Sub(current, previous), f));
+      return previous + (current - previous) * f;
     }
     walked += chord;
     previous = current;
@@ -198,9 +188,9 @@ void CameraPath::Start(TrackCursor& cursor, int point) const {
   Float3 direction;
   if (start.useTPoint) {
     Float3 target{start.tx + offset[0], start.ty + offset[1], start.tz + offset[2]};
-    direction = Sub(target, cursor.position);
+    direction = target - cursor.position;
   } else {
-    direction = Sub(CurvePoint(point, 0.965f), CurvePoint(point, 1.0f));
+    direction = CurvePoint(point, 0.965f) - CurvePoint(point, 1.0f);
   }
   AnglesFromDirection(direction, cursor.yaw, cursor.pitch);
   Orient(cursor, 0);
@@ -265,7 +255,7 @@ void CameraPath::Orient(TrackCursor& cursor, float seconds) const {
   Float3 direction;
   if (from.useTPoint) {
     Float3 target{from.tx + offset[0], from.ty + offset[1], from.tz + offset[2]};
-    direction = Sub(target, cursor.position);
+    direction = target - cursor.position;
   } else {
     float ahead = cursor.distance + kLookAhead;
     Float3 aheadPoint;
@@ -273,7 +263,7 @@ void CameraPath::Orient(TrackCursor& cursor, float seconds) const {
       aheadPoint = PointAtDistance((s + 1) % segments, ahead - length);
     else
       aheadPoint = PointAtDistance(s, ahead);
-    direction = Sub(aheadPoint, cursor.position);
+    direction = aheadPoint - cursor.position;
   }
   if (seconds > 0 && Length(direction) > 1e-6f) {
     float yaw, pitch;
@@ -325,12 +315,12 @@ void CameraPath::InsertPointAfter(int point, const Float3& position, float yaw, 
   Float3 direction{d[0], d[1], d[2]};
   PathHandle added = NewHandle(position);
   added.rotation = OrientationFromAngles(yaw, pitch);
-  PathHandle before = NewHandle(Sub(position, Mul(direction, kNewControlDistance)));
-  PathHandle after = NewHandle(Add(position, Mul(direction, kNewControlDistance)));
+  PathHandle before = NewHandle(position - direction * kNewControlDistance);
+  PathHandle after = NewHandle(position + direction * kNewControlDistance);
   size_t at = size_t(3 * point);
   if (at + 1 >= handles.size()) {
     // After the last point of an open path: a new segment ends at the new point.
-    PathHandle leaving = NewHandle(Add(RawPosition(handles[at]), Mul(direction, kNewControlDistance)));
+    PathHandle leaving = NewHandle(RawPosition(handles[at]) + direction * kNewControlDistance);
     handles.insert(handles.end(), {leaving, before, added});
   } else {
     handles.insert(handles.begin() + std::ptrdiff_t(at + 2), {before, added, after});
@@ -370,13 +360,13 @@ bool CameraPath::SetLooped(bool on) {
   size_t last = handles.size() - 1;
   Float3 p0 = RawPosition(handles[0]);
   Float3 before = RawPosition(handles[last - 1]);
-  float distance = Length(Sub(before, RawPosition(handles[last])));
+  float distance = Length(before - RawPosition(handles[last]));
   // The last handle becomes point 0 again, with point 0's speed.
   SetPosition(handles[last], p0);
   handles[last].speed = handles[0].speed;
   // Its arriving control continues point 0's outgoing tangent backwards, so the loop closes smoothly.
-  Float3 away = Normalized(Sub(p0, RawPosition(handles[1])));
-  SetPosition(handles[last - 1], Add(p0, Mul(away, distance)));
+  Float3 away = Normalized(p0 - RawPosition(handles[1]));
+  SetPosition(handles[last - 1], p0 + away * distance);
   looped = true;
   Recompute();
   return true;

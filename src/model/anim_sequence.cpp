@@ -1,6 +1,6 @@
 // ESA and EFA files: bounded readers over memory blocks, writers, and the
 // sampling of skeletal and per-vertex keys.
-// [SECTION] Byte reading and writing
+// [SECTION] Errors and record sizes
 // [SECTION] ESA
 // [SECTION] EFA
 // [SECTION] Sampling
@@ -10,107 +10,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/byte_reader.h"
 #include "base/fixed_text.h"
 
 namespace {
 
-// [SECTION] Byte reading and writing
-
-// Little-endian reads that never pass the end; the first failure sticks.
-class ByteReader {
- public:
-  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(data != nullptr ? size : 0) {}
-
-  size_t Remaining() const { return size_ - pos_; }
-  bool Ok() const { return ok_; }
-
-  bool Bytes(void* out, size_t count) {
-    if (!ok_ || count > Remaining()) return ok_ = false;
-    std::memcpy(out, data_ + pos_, count);
-    pos_ += count;
-    return true;
-  }
-  bool U16(uint16_t& value) {
-    uint8_t b[2];
-    if (!Bytes(b, 2)) return false;
-    value = uint16_t(b[0] | (b[1] << 8));
-    return true;
-  }
-  bool I32(int32_t& value) {
-    uint8_t b[4];
-    if (!Bytes(b, 4)) return false;
-    value = int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
-    return true;
-  }
-  bool F32(float& value) {
-    int32_t bits;
-    if (!I32(bits)) return false;
-    std::memcpy(&value, &bits, 4);
-    return true;
-  }
-  bool Vec3(Float3& v) { return F32(v.x) && F32(v.y) && F32(v.z); }
-  // A zero-terminated string, cut to the field; false when no terminator is left.
-  bool String(char* out, size_t outSize) {
-    if (!ok_) return false;
-    const void* end = std::memchr(data_ + pos_, 0, Remaining());
-    if (end == nullptr) return ok_ = false;
-    size_t length = size_t(static_cast<const uint8_t*>(end) - (data_ + pos_));
-    size_t kept = std::min(length, outSize - 1);
-    std::memcpy(out, data_ + pos_, kept);
-    out[kept] = '\0';
-    pos_ += length + 1;
-    return true;
-  }
-  // A count that must be >= 0 and leave room for count records of at least
-  // minRecordBytes each.
-  bool Count(int32_t& count, size_t minRecordBytes) {
-    if (!I32(count)) return false;
-    if (count < 0) return ok_ = false;
-    if (minRecordBytes > 0 && uint64_t(count) > Remaining() / minRecordBytes) return ok_ = false;
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-  bool ok_ = true;
-};
-
-class ByteWriter {
- public:
-  void Bytes(const void* data, size_t count) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out_.insert(out_.end(), p, p + count);
-  }
-  void U16(uint16_t v) {
-    out_.push_back(uint8_t(v));
-    out_.push_back(uint8_t(v >> 8));
-  }
-  void I32(int32_t value) {
-    uint32_t v = uint32_t(value);
-    for (int i = 0; i < 4; ++i) out_.push_back(uint8_t(v >> (8 * i)));
-  }
-  void F32(float value) {
-    int32_t bits;
-    std::memcpy(&bits, &value, 4);
-    I32(bits);
-  }
-  void Vec3(const Float3& v) {
-    F32(v.x);
-    F32(v.y);
-    F32(v.z);
-  }
-  // The text up to its terminator (at most fieldSize - 1 bytes), then a zero byte.
-  void String(const char* text, size_t fieldSize) {
-    Bytes(text, strnlen(text, fieldSize - 1));
-    out_.push_back(0);
-  }
-  std::vector<uint8_t>& Out() { return out_; }
-
- private:
-  std::vector<uint8_t> out_;
-};
+// [SECTION] Errors and record sizes
 
 void SetError(std::string* error, const char* text) {
   if (error != nullptr) *error = text;

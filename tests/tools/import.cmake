@@ -4,8 +4,9 @@ ketra_add_test(import_test SOURCES import_test.cpp LIBS ketra_import ketra_test_
 add_dependencies(import_test ketra3d-import)
 
 # The demo models: the generator run as the build runs it, its files read
-# back, and its glTF bird taken through ketra3d-import (the round trip).
-ketra_add_test(import_content_test SOURCES import_content_test.cpp LIBS ketra_model_build ketra_test_support
+# back, and its bird written as glTF (bird_gltf.cpp) taken through
+# ketra3d-import (the round trip).
+ketra_add_test(import_content_test SOURCES import_content_test.cpp bird_gltf.cpp LIBS ketra_demo_models ketra_test_support
                LABELS parsing)
 add_dependencies(import_content_test ketra3d-import ketra3d-content-models)
 

@@ -1,8 +1,8 @@
 // The demo models generator, run into a temporary folder: every model parses,
 // faces are wound along their normals, the scene stays within the software
 // renderer's budget, the bird's clips and graph fit its skeleton; and the
-// bird's glTF comes back through ketra3d-import with the same skeleton, mesh
-// and poses.
+// bird written as glTF (bird_gltf.cpp) comes back through ketra3d-import with
+// the same skeleton, mesh and poses.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/vector_math.h"
+#include "bird_gltf.h"
 #include "model/anim_controller.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"
@@ -70,6 +71,8 @@ class DemoModels : public ::testing::Test {
     root_ = new fs::path(MakeTempFolder("ketra_content_"));
     generatorExit_ = RunShell("'" + std::string(KETRA_BIN_DIR) + "/ketra3d-content-models' '" + root_->string() + "' > '" +
                          (*root_ / "generator.txt").string() + "' 2>&1");
+    fs::create_directories(*root_ / "gltf");
+    std::ofstream(*root_ / "gltf/creature.gltf", std::ios::binary) << BirdGltf();
     importExit_ = RunShell("'" + std::string(KETRA_BIN_DIR) + "/ketra3d-import' '" + (*root_ / "gltf/creature.gltf").string() +
                       "' '" + (*root_ / "imported").string() + "' > '" + (*root_ / "import.txt").string() + "' 2>&1");
   }

@@ -4,7 +4,6 @@
 //   [SECTION] Shapes          indexed meshes, spheres, cylinders, cones
 //   [SECTION] Scenery         island, rocks, trees, lighthouse, sky dome
 //   [SECTION] Bird            skeleton, skinned body, clips, graph
-//   [SECTION] Bird as glTF    the same bird for the importer's round trip
 //   [SECTION] Output
 // Axes: left-handed, y up, the bird looks along +z. Front faces are clockwise
 // seen from outside: cross(b - a, c - a) points out of the surface.
@@ -402,15 +401,13 @@ BuildModel SkyDome() {
   return model;
 }
 
+}  // namespace
+
 // [SECTION] Bird
 
-enum BirdBone { kBody, kHead, kWingL, kWingTipL, kWingR, kWingTipR, kTail, kBirdBones };
-struct BoneRest {
-  const char* name;
-  int parent;
-  Float3 offset;  // from the parent, in the rest pose (no rest rotations)
-};
-const BoneRest kBirdSkeleton[kBirdBones] = {
+namespace demo_bird {
+
+const BoneRest kSkeleton[kBoneCount] = {
     {"body", -1, {0, 0, 0}},          {"head", kBody, {0, 0.15f, 0.75f}}, {"wing_l", kBody, {-0.25f, 0.1f, 0}},
     {"wing_l_tip", kWingL, {-1.05f, 0, 0}}, {"wing_r", kBody, {0.25f, 0.1f, 0}},  {"wing_r_tip", kWingR, {1.05f, 0, 0}},
     {"tail", kBody, {0, 0.05f, -0.7f}},
@@ -418,22 +415,16 @@ const BoneRest kBirdSkeleton[kBirdBones] = {
 
 Float3 RestPosition(int bone) {
   Float3 p{};
-  for (int b = bone; b >= 0; b = kBirdSkeleton[b].parent) p = p + kBirdSkeleton[b].offset;
+  for (int b = bone; b >= 0; b = kSkeleton[b].parent) p = p + kSkeleton[b].offset;
   return p;
 }
 
-struct BirdClip {
-  const char* name;
-  int lengthMs;  // whole key steps, so the importer's resampling lands on the same keys
-  // A bone's local matrix at phase p (0..2 pi over the clip): rotation about
-  // the bone's own origin, then its rest offset (plus any movement).
-  std::function<Float4x4(int bone, float phase)> local;
-};
+namespace {
 
 Float4x4 Local(int bone, const Float4x4& rotation, const Float3& move = {}) {
-  if (bone < 0 || bone >= kBirdBones) return kIdentity4x4;
+  if (bone < 0 || bone >= kBoneCount) return kIdentity4x4;
   Float4x4 m = rotation;
-  Float3 t = kBirdSkeleton[bone].offset + move;
+  Float3 t = kSkeleton[bone].offset + move;
   m.m[3][0] = t.x, m.m[3][1] = t.y, m.m[3][2] = t.z;
   return m;
 }
@@ -444,7 +435,9 @@ Float4x4 WingLocal(int bone, float degrees) {
   return Local(bone, MatrixRotationZ(Radians(left ? -degrees : degrees)));
 }
 
-const BirdClip kBirdClips[] = {
+}  // namespace
+
+const Clip kClips[kClipCount] = {
     {"flap", 990,
      [](int bone, float p) {
        switch (bone) {
@@ -483,6 +476,8 @@ const BirdClip kBirdClips[] = {
      }},
 };
 
+namespace {
+
 // A two-sided flat plate between two spans of a wing or the tail; each corner
 // with its own influence.
 void Plate(IndexedMesh& top, IndexedMesh& bottom, const Float3 (&corners)[4], const Influence (&weights)[4], float thickness) {
@@ -499,13 +494,15 @@ void Plate(IndexedMesh& top, IndexedMesh& bottom, const Float3 (&corners)[4], co
   }
 }
 
-BuildModel Bird() {
+}  // namespace
+
+BuildModel Model() {
   BuildModel model;
   model.materials = {Textured("creature.png")};
-  for (int b = 0; b < kBirdBones; ++b) {
+  for (int b = 0; b < kBoneCount; ++b) {
     EmdBone bone;
-    bone.name = kBirdSkeleton[b].name;
-    bone.parent = kBirdSkeleton[b].parent;
+    bone.name = kSkeleton[b].name;
+    bone.parent = kSkeleton[b].parent;
     bone.position = RestPosition(b);
     model.bones.push_back(bone);
   }
@@ -567,22 +564,22 @@ BuildModel Bird() {
   model.objects.push_back(bird.Object());
 
   // Clips: every bone's model-space pose at every key.
-  for (const BirdClip& clip : kBirdClips) {
+  for (const Clip& clip : kClips) {
     BuildAnimation animation;
     animation.name = clip.name;
     animation.keys.lengthMs = clip.lengthMs;
     animation.keys.keyStepMs = kDefaultKeyStepMs;
-    animation.keys.bones.resize(kBirdBones);
-    for (int b = 0; b < kBirdBones; ++b) {
-      std::snprintf(animation.keys.bones[size_t(b)].name, kAnimBoneNameSize, "%s", kBirdSkeleton[b].name);
-      animation.keys.bones[size_t(b)].parent = kBirdSkeleton[b].parent;
+    animation.keys.bones.resize(kBoneCount);
+    for (int b = 0; b < kBoneCount; ++b) {
+      std::snprintf(animation.keys.bones[size_t(b)].name, kAnimBoneNameSize, "%s", kSkeleton[b].name);
+      animation.keys.bones[size_t(b)].parent = kSkeleton[b].parent;
     }
     for (int time = 0; time <= clip.lengthMs; time += kDefaultKeyStepMs) {
       float phase = 2 * kPi * float(time) / float(clip.lengthMs);
-      Float4x4 global[kBirdBones];
-      for (int b = 0; b < kBirdBones; ++b) {
+      Float4x4 global[kBoneCount];
+      for (int b = 0; b < kBoneCount; ++b) {
         Float4x4 local = clip.local(b, phase);
-        global[b] = kBirdSkeleton[b].parent < 0 ? local : MatrixMultiply(local, global[kBirdSkeleton[b].parent]);
+        global[b] = kSkeleton[b].parent < 0 ? local : MatrixMultiply(local, global[kSkeleton[b].parent]);
         EsaBone& keys = animation.keys.bones[size_t(b)];
         keys.positions.push_back({time, {global[b].m[3][0], global[b].m[3][1], global[b].m[3][2]}});
         keys.rotations.push_back({time, QuaternionNormalize(QuaternionRotationMatrix(global[b]))});
@@ -593,6 +590,12 @@ BuildModel Bird() {
   return model;
 }
 
+}  // namespace demo_bird
+
+namespace {
+
+using namespace demo_bird;
+
 // The bird's graph: glide, flap and turn, each looped; every node links to
 // the others under their names, so scene triggers switch them with the Model
 // node's "Link" command; each wing beat of "flap" activates the trigger
@@ -600,26 +603,26 @@ BuildModel Bird() {
 AnimGraph BirdGraph(const std::vector<std::string>& fileNames) {
   AnimGraph graph;
   std::snprintf(graph.startNode, sizeof(graph.startNode), "%s", "glide");
-  const size_t count = std::size(kBirdClips);
+  const size_t count = std::size(kClips);
   for (size_t i = 0; i < count; ++i) {
     AnimSequenceFile sequence;
     std::snprintf(sequence.path, sizeof(sequence.path), "%s", "Data\\Anim\\");
     std::snprintf(sequence.name, sizeof(sequence.name), "%s", fileNames[i].c_str());
     graph.sequences.push_back(sequence);
     AnimNode node;
-    std::snprintf(node.name, sizeof(node.name), "%s", kBirdClips[i].name);
+    std::snprintf(node.name, sizeof(node.name), "%s", kClips[i].name);
     node.sequence = int(i);
     node.looped = true;
     node.x = 160.f * float(i);
     for (size_t j = 0; j < count; ++j) {
       if (j == i) continue;
       AnimLink link;
-      std::snprintf(link.command, sizeof(link.command), "%s", kBirdClips[j].name);
-      std::snprintf(link.target, sizeof(link.target), "%s", kBirdClips[j].name);
+      std::snprintf(link.command, sizeof(link.command), "%s", kClips[j].name);
+      std::snprintf(link.target, sizeof(link.target), "%s", kClips[j].name);
       link.blendTime = 0.3f;
       node.links.push_back(link);
     }
-    if (std::strcmp(kBirdClips[i].name, "flap") == 0) {
+    if (std::strcmp(kClips[i].name, "flap") == 0) {
       AnimEvent event;
       event.time = 0.25f;  // the top of the down-stroke
       std::snprintf(event.sink, sizeof(event.sink), "%s", "command");
@@ -630,172 +633,6 @@ AnimGraph BirdGraph(const std::vector<std::string>& fileNames) {
     graph.nodes.push_back(node);
   }
   return graph;
-}
-
-// [SECTION] Bird as glTF
-//
-// Our axes mirrored back into glTF's right-handed ones: z negated, winding
-// reversed, quaternions (x, y, z, w) -> (-x, -y, z, w). Texture coordinates
-// are kept: glTF's origin is the top-left corner, as ours.
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t v = uint32_t(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= uint32_t(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) v |= bytes[i + 2];
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
-
-std::string Number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.9g", double(value));
-  return text;
-}
-
-struct GltfBuffer {
-  std::vector<uint8_t> bytes;
-  std::string views, accessors;
-  int viewCount = 0, accessorCount = 0;
-
-  template <typename T>
-  int Add(const std::vector<T>& values, int componentType, const char* type, size_t count, const std::string& extra = "") {
-    while (bytes.size() % 4 != 0) bytes.push_back(0);
-    size_t offset = bytes.size();
-    bytes.resize(offset + values.size() * sizeof(T));
-    std::memcpy(bytes.data() + offset, values.data(), values.size() * sizeof(T));
-    views += std::string(viewCount ? "," : "") + "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
-             ",\"byteLength\":" + std::to_string(values.size() * sizeof(T)) + "}";
-    accessors += std::string(accessorCount ? "," : "") + "{\"bufferView\":" + std::to_string(viewCount) +
-                 ",\"componentType\":" + std::to_string(componentType) + ",\"count\":" + std::to_string(count) +
-                 ",\"type\":\"" + type + "\"" + extra + "}";
-    ++viewCount;
-    return accessorCount++;
-  }
-};
-
-constexpr int kGltfFloat = 5126, kGltfUnsignedShort = 5123, kGltfUnsignedInt = 5125;
-
-std::string BirdGltf(const BuildModel& model) {
-  GltfBuffer buffer;
-  // Vertices: one per distinct corner.
-  std::vector<float> positions, normals, uvs, weights;
-  std::vector<uint16_t> joints;
-  std::vector<uint32_t> indices;
-  std::map<std::vector<uint8_t>, uint32_t> known;
-  Float3 low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
-  for (const BuildGroup& group : model.objects.at(0).groups)
-    for (size_t first = 0; first + 2 < group.corners.size(); first += 3)
-      for (size_t k : {size_t(0), size_t(2), size_t(1)}) {  // reversed winding
-        const BuildCorner& c = group.corners[first + k];
-        std::vector<uint8_t> key(sizeof(BuildCorner));
-        std::memcpy(key.data(), &c, sizeof(BuildCorner));
-        auto it = known.find(key);
-        if (it == known.end()) {
-          it = known.emplace(key, uint32_t(positions.size() / 3)).first;
-          Float3 p = {c.position.x, c.position.y, -c.position.z};
-          positions.insert(positions.end(), {p.x, p.y, p.z});
-          low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-          high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-          normals.insert(normals.end(), {c.normal.x, c.normal.y, -c.normal.z});
-          uvs.insert(uvs.end(), {c.uv[0].u, c.uv[0].v});
-          for (int i = 0; i < kMaxInfluences; ++i) {
-            bool used = i < c.influenceCount;
-            joints.push_back(uint16_t(used ? c.influences[i].bone : 0));
-            weights.push_back(used ? c.influences[i].weight : 0.f);
-          }
-        }
-        indices.push_back(it->second);
-      }
-  size_t vertexCount = positions.size() / 3;
-  std::string bounds = ",\"min\":[" + Number(low.x) + "," + Number(low.y) + "," + Number(low.z) + "],\"max\":[" +
-                       Number(high.x) + "," + Number(high.y) + "," + Number(high.z) + "]";
-  int position = buffer.Add(positions, kGltfFloat, "VEC3", vertexCount, bounds);
-  int normal = buffer.Add(normals, kGltfFloat, "VEC3", vertexCount);
-  int uv = buffer.Add(uvs, kGltfFloat, "VEC2", vertexCount);
-  int joint = buffer.Add(joints, kGltfUnsignedShort, "VEC4", vertexCount);
-  int weight = buffer.Add(weights, kGltfFloat, "VEC4", vertexCount);
-  int index = buffer.Add(indices, kGltfUnsignedInt, "SCALAR", indices.size());
-  // Inverse bind matrices (column-major): a translation by minus the rest position.
-  std::vector<float> inverseBind;
-  for (int b = 0; b < kBirdBones; ++b) {
-    Float3 p = RestPosition(b);
-    inverseBind.insert(inverseBind.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p.x, -p.y, p.z, 1});
-  }
-  int ibm = buffer.Add(inverseBind, kGltfFloat, "MAT4", kBirdBones);
-
-  // Nodes: the bones (0..6), the locator (7), the mesh (8).
-  std::string nodes;
-  for (int b = 0; b < kBirdBones; ++b) {
-    Float3 t = kBirdSkeleton[b].offset;
-    std::string children;
-    for (int c = 0; c < kBirdBones; ++c)
-      if (kBirdSkeleton[c].parent == b) children += (children.empty() ? "" : ",") + std::to_string(c);
-    if (b == kHead) children += (children.empty() ? "" : ",") + std::to_string(kBirdBones);
-    nodes += std::string(b ? "," : "") + "{\"name\":\"" + kBirdSkeleton[b].name + "\",\"translation\":[" + Number(t.x) +
-             "," + Number(t.y) + "," + Number(-t.z) + "]" + (children.empty() ? "" : ",\"children\":[" + children + "]") + "}";
-  }
-  const EmdLocator& beak = model.locators.at(0);
-  Float3 beakLocal = beak.position - RestPosition(beak.bone);
-  nodes += ",{\"name\":\"" + beak.name + "\",\"translation\":[" + Number(beakLocal.x) + "," + Number(beakLocal.y) + "," +
-           Number(-beakLocal.z) + "]}";
-  nodes += ",{\"name\":\"bird\",\"mesh\":0,\"skin\":0}";
-
-  // Clips: each bone's local translation and rotation at every key.
-  std::string animations;
-  for (size_t a = 0; a < std::size(kBirdClips); ++a) {
-    const BirdClip& clip = kBirdClips[a];
-    std::vector<float> times;
-    std::vector<std::vector<float>> translations(kBirdBones), rotations(kBirdBones);
-    for (int time = 0; time <= clip.lengthMs; time += kDefaultKeyStepMs) {
-      times.push_back(float(time) / 1000.f);
-      float phase = 2 * kPi * float(time) / float(clip.lengthMs);
-      for (int b = 0; b < kBirdBones; ++b) {
-        Float4x4 local = clip.local(b, phase);
-        Quaternion q = QuaternionNormalize(QuaternionRotationMatrix(local));
-        translations[size_t(b)].insert(translations[size_t(b)].end(), {local.m[3][0], local.m[3][1], -local.m[3][2]});
-        rotations[size_t(b)].insert(rotations[size_t(b)].end(), {-q.x, -q.y, q.z, q.w});
-      }
-    }
-    std::string range = ",\"min\":[0],\"max\":[" + Number(times.back()) + "]";
-    int input = buffer.Add(times, kGltfFloat, "SCALAR", times.size(), range);
-    std::string samplers, channels;
-    for (int b = 0; b < kBirdBones; ++b) {
-      int translation = buffer.Add(translations[size_t(b)], kGltfFloat, "VEC3", times.size());
-      int rotation = buffer.Add(rotations[size_t(b)], kGltfFloat, "VEC4", times.size());
-      std::string comma = b ? "," : "";
-      samplers += comma + "{\"input\":" + std::to_string(input) + ",\"output\":" + std::to_string(translation) +
-                  ",\"interpolation\":\"LINEAR\"},{\"input\":" + std::to_string(input) + ",\"output\":" +
-                  std::to_string(rotation) + ",\"interpolation\":\"LINEAR\"}";
-      channels += comma + "{\"sampler\":" + std::to_string(2 * b) + ",\"target\":{\"node\":" + std::to_string(b) +
-                  ",\"path\":\"translation\"}},{\"sampler\":" + std::to_string(2 * b + 1) + ",\"target\":{\"node\":" +
-                  std::to_string(b) + ",\"path\":\"rotation\"}}";
-    }
-    animations += std::string(a ? "," : "") + "{\"name\":\"" + clip.name + "\",\"samplers\":[" + samplers +
-                  "],\"channels\":[" + channels + "]}";
-  }
-  std::string jointList;
-  for (int b = 0; b < kBirdBones; ++b) jointList += (b ? "," : "") + std::to_string(b);
-
-  return std::string("{\"asset\":{\"version\":\"2.0\",\"generator\":\"ketra3d-content-models\"},\"scene\":0,") +
-         "\"scenes\":[{\"nodes\":[0," + std::to_string(kBirdBones + 1) + "]}],\"nodes\":[" + nodes + "]," +
-         "\"meshes\":[{\"name\":\"bird\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(position) +
-         ",\"NORMAL\":" + std::to_string(normal) + ",\"TEXCOORD_0\":" + std::to_string(uv) +
-         ",\"JOINTS_0\":" + std::to_string(joint) + ",\"WEIGHTS_0\":" + std::to_string(weight) +
-         "},\"indices\":" + std::to_string(index) + ",\"material\":0}]}]," +
-         "\"materials\":[{\"name\":\"feathers\",\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}]," +
-         "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"creature.png\"}]," +
-         "\"skins\":[{\"joints\":[" + jointList + "],\"inverseBindMatrices\":" + std::to_string(ibm) + ",\"skeleton\":0}]," +
-         "\"animations\":[" + animations + "]," +
-         "\"buffers\":[{\"byteLength\":" + std::to_string(buffer.bytes.size()) +
-         ",\"uri\":\"data:application/octet-stream;base64," + Base64(buffer.bytes) + "\"}]," +
-         "\"bufferViews\":[" + buffer.views + "],\"accessors\":[" + buffer.accessors + "]}\n";
 }
 
 // [SECTION] Output
@@ -818,9 +655,9 @@ size_t Triangles(const EmdFile& file) {
 
 bool WriteDemoModels(const std::string& contentFolder, std::vector<std::string>& report, std::string& error) {
   const fs::path root(contentFolder);
-  const fs::path meshes = root / "Data/Meshes", anims = root / "Data/Anim", gltf = root / "gltf";
+  const fs::path meshes = root / "Data/Meshes", anims = root / "Data/Anim";
   std::error_code code;
-  for (const fs::path& folder : {meshes, anims, gltf}) {
+  for (const fs::path& folder : {meshes, anims}) {
     fs::create_directories(folder, code);
     if (!fs::is_directory(folder)) {
       error = folder.string() + ": cannot create the folder";
@@ -831,7 +668,7 @@ bool WriteDemoModels(const std::string& contentFolder, std::vector<std::string>&
     const char* file;
     BuildModel model;
   };
-  BuildModel bird = Bird();
+  BuildModel bird = demo_bird::Model();
   std::vector<Entry> entries;
   entries.push_back({"island.EMD", Island()});
   entries.push_back({"rock1.EMD", Rock(21, {1.3f, 0.8f, 1.0f})});
@@ -861,8 +698,5 @@ bool WriteDemoModels(const std::string& contentFolder, std::vector<std::string>&
   std::string graph = WriteAnimGraph(BirdGraph(clipFiles));
   if (!WriteFile(anims / "creature.eap", graph.data(), graph.size(), error)) return false;
   report.push_back("Data/Anim/creature.eap");
-  std::string text = BirdGltf(bird);
-  if (!WriteFile(gltf / "creature.gltf", text.data(), text.size(), error)) return false;
-  report.push_back("gltf/creature.gltf");
   return true;
 }

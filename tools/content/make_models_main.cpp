@@ -1,5 +1,5 @@
 // ketra3d-content-models OUTDIR: writes the demo's models, clips and graph
-// under OUTDIR (Data/Meshes, Data/Anim) and the bird as glTF under OUTDIR/gltf.
+// under OUTDIR (Data/Meshes, Data/Anim).
 #include <cstdio>
 #include <string>
 #include <vector>

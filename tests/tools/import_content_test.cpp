@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "base/vector_math.h"
 #include "bird_gltf.h"
 #include "model/anim_controller.h"

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
 #include "base/vector_math.h"
 #include "model/anim_graph.h"
 #include "model/anim_sequence.h"

@@ -364,8 +364,7 @@ struct GpuDevice::State {
   uint32_t wvpVersion = 0;  // transform version the cached products belong to
 
   // Presentation.
-  GLuint presentTexture = 0, presentFbo = 0, presentProgram = 0, gammaTexture = 0;
-  GLint presentUseGamma = -1;
+  GLuint presentTexture = 0, presentFbo = 0, presentProgram = 0, presentGammaProgram = 0, gammaTexture = 0;
   GpuGammaRamp ramp;
   bool hardwareGamma = false;
   bool rampIsIdentity = true;
@@ -431,7 +430,9 @@ GLuint CompileProgram(const std::string& vertex, const std::string& fragment, st
 }
 
 // The present pass: the back buffer stretched over the window, turned right
-// way up, optionally through the brightness curve.
+// way up; the second fragment program also puts it through the brightness
+// curve. Two programs rather than a switch on a uniform: llvmpipe made every
+// pixel pay for the curve's three lookups even with the switch off.
 const char* kPresentVertex = R"(#version 330 core
 out vec2 vUv;
 void main() {
@@ -443,16 +444,20 @@ void main() {
 const char* kPresentFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uImage;
-uniform sampler2D uRamp;
-uniform int uUseGamma;
 out vec4 oColor;
 void main() {
-  vec4 c = texture(uImage, vUv);
-  if (uUseGamma != 0) {
-    vec3 i = (floor(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5) + 0.5) / 256.0;
-    c.rgb = vec3(texture(uRamp, vec2(i.r, 0.5)).r, texture(uRamp, vec2(i.g, 0.5)).g, texture(uRamp, vec2(i.b, 0.5)).b);
-  }
-  oColor = vec4(c.rgb, 1.0);
+  oColor = vec4(texture(uImage, vUv).rgb, 1.0);
+}
+)";
+const char* kPresentGammaFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uImage;
+uniform sampler2D uRamp;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uImage, vUv).rgb;
+  vec3 i = (floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) + 0.5) / 256.0;
+  oColor = vec4(texture(uRamp, vec2(i.r, 0.5)).r, texture(uRamp, vec2(i.g, 0.5)).g, texture(uRamp, vec2(i.b, 0.5)).b, 1.0);
 }
 )";
 
@@ -536,10 +541,12 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(WindowHandle window, const GpuPrese
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   s.presentProgram = CompileProgram(kPresentVertex, kPresentFragment, nullptr);
-  glUseProgram(s.presentProgram);
-  glUniform1i(glGetUniformLocation(s.presentProgram, "uImage"), 0);
-  glUniform1i(glGetUniformLocation(s.presentProgram, "uRamp"), 1);
-  s.presentUseGamma = glGetUniformLocation(s.presentProgram, "uUseGamma");
+  s.presentGammaProgram = CompileProgram(kPresentVertex, kPresentGammaFragment, nullptr);
+  for (GLuint program : {s.presentProgram, s.presentGammaProgram}) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uImage"), 0);
+    glUniform1i(glGetUniformLocation(program, "uRamp"), 1);
+  }
 
   for (int i = 0; i < 256; ++i) s.ramp.red[i] = s.ramp.green[i] = s.ramp.blue[i] = static_cast<uint16_t>(i * 257);
 
@@ -626,6 +633,7 @@ GpuDevice::~GpuDevice() {
   for (GLuint program : s.customPrograms) glDeleteProgram(program);
   for (auto& [key, sampler] : s.samplers) glDeleteSamplers(1, &sampler);
   glDeleteProgram(s.presentProgram);
+  glDeleteProgram(s.presentGammaProgram);
   GLuint textures[] = {s.presentTexture, s.gammaTexture};
   glDeleteTextures(2, textures);
   GLuint fbos[] = {s.fbo, s.readFbo, s.presentFbo};
@@ -660,8 +668,7 @@ GpuResult GpuDevice::Present() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glUseProgram(s.presentProgram);
-  glUniform1i(s.presentUseGamma, !s.hardwareGamma && !s.rampIsIdentity ? 1 : 0);
+  glUseProgram(!s.hardwareGamma && !s.rampIsIdentity ? s.presentGammaProgram : s.presentProgram);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.presentTexture);
   glBindSampler(0, 0);

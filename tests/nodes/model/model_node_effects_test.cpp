@@ -224,6 +224,40 @@ TEST_F(ModelEffects, PhongLightsByDirectionAndAddsFurtherBatches) {
   device_.Device()->EndScene();
 }
 
+TEST_F(ModelEffects, EveryPhongTechniqueLeavesTexelsBelowTheAlphaReference) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex quad[4];
+  LeftHalf(quad, bones, weights);
+  EffectRef phong = cache_->Find("Phong");
+  // White lights straight onto the face, so every technique changes the
+  // background where it draws.
+  const float white[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const float onto[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const float inFront[8] = {-0.5f, 0, -0.5f, 4, -0.5f, 0, -0.5f, 4};
+  cache_->SetVectorArray(phong, "dir_color", white, 3);
+  cache_->SetVectorArray(phong, "dir_dir", onto, 3);
+  cache_->SetVectorArray(phong, "pt_color", white, 2);
+  cache_->SetVectorArray(phong, "pt_pos", inFront, 2);
+  cache_->SetFloat(phong, "alpha_ref", 0.1f);
+  const char* techniques[] = {"RenderEMD_Dir1",   "RenderEMD_Dir1_Add",   "RenderEMD_Dir2",   "RenderEMD_Dir2_Add",
+                              "RenderEMD_Dir3",   "RenderEMD_Dir3_Add",   "RenderEMD_Point1", "RenderEMD_Point1_Add",
+                              "RenderEMD_Point2", "RenderEMD_Point2_Add"};
+  for (const char* technique : techniques)
+    for (float alpha : {0.05f, 1.0f}) {
+      SCOPED_TRACE(testing::Message() << technique << " alpha " << alpha);
+      const float colour[4] = {1, 1, 1, alpha};
+      cache_->SetFloatArray(phong, "Color", colour, 4);
+      device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF202020, 1.f, 0);
+      Draw("Phong", technique, quad);
+      if (alpha < 0.1f)
+        EXPECT_EQ(Pixel(kW / 4, kH / 2), 0x202020u);
+      else
+        EXPECT_NE(Pixel(kW / 4, kH / 2), 0x202020u);
+    }
+  device_.Device()->EndScene();
+}
+
 TEST_F(ModelEffects, PhongPointLightFallsOffWithDistance) {
   const uint8_t bones[4] = {0, 0, 0, 0};
   const float weights[4] = {1, 0, 0, 0};

@@ -1,5 +1,6 @@
 // Single: the model's texture tinted by the material colour, without lights.
-// Skinned on the GPU through the bone palette.
+// Skinned on the GPU through the bone palette. Alpha is tested last, as in
+// Phong.fx: cheaper on a software renderer, the same pixels.
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorld = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -46,8 +47,8 @@ in vec3 worldNormal;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(DiffuseMap, uv) * Color;
-  if (c.a < alpha_ref) discard;
   fragColor = c * model_color;
+  if (c.a < alpha_ref) discard;
 }
 end_program
 

@@ -9,71 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/byte_reader.h"
+
 namespace {
 
 // [SECTION] Reader
-
-// Little-endian cursor over the file. Every read checks what remains; a
-// count is accepted only when the bytes left can hold that many records of
-// their smallest size, so no count can make us allocate beyond the file.
-class Reader {
- public:
-  Reader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-
-  size_t Remaining() const { return size_ - pos_; }
-
-  bool U16(uint16_t& v) {
-    if (Remaining() < 2) return false;
-    v = static_cast<uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-    pos_ += 2;
-    return true;
-  }
-  bool I32(int32_t& v) {
-    if (Remaining() < 4) return false;
-    uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | bytes_[pos_ + i];
-    pos_ += 4;
-    std::memcpy(&v, &u, 4);
-    return true;
-  }
-  bool F32(float& v) {
-    int32_t i = 0;
-    if (!I32(i)) return false;
-    std::memcpy(&v, &i, 4);
-    return true;
-  }
-  bool Vec3(Float3& v) { return F32(v.x) && F32(v.y) && F32(v.z); }
-  bool Quat(Quaternion& q) { return F32(q.x) && F32(q.y) && F32(q.z) && F32(q.w); }
-  bool Bytes(uint8_t* to, size_t n) {
-    if (Remaining() < n) return false;
-    std::memcpy(to, bytes_ + pos_, n);
-    pos_ += n;
-    return true;
-  }
-  bool Skip(size_t n) {
-    if (Remaining() < n) return false;
-    pos_ += n;
-    return true;
-  }
-  bool String(std::string& s) {
-    const void* end = std::memchr(bytes_ + pos_, 0, Remaining());
-    if (!end) return false;
-    const size_t len = static_cast<const uint8_t*>(end) - (bytes_ + pos_);
-    s.assign(reinterpret_cast<const char*>(bytes_ + pos_), len);
-    pos_ += len + 1;
-    return true;
-  }
-  // A count followed by records of at least minRecord bytes each.
-  bool Count(int32_t& n, size_t minRecord) {
-    if (!I32(n) || n < 0) return false;
-    return minRecord == 0 || static_cast<size_t>(n) <= Remaining() / minRecord;
-  }
-
- private:
-  const uint8_t* bytes_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 class Parser {
  public:
@@ -237,7 +177,7 @@ class Parser {
   }
 
  private:
-  Reader in_;
+  ByteReader in_;
   EmdFile& out_;
   std::string& error_;
   uint16_t version_ = 0;
@@ -245,35 +185,10 @@ class Parser {
 
 // [SECTION] Writer
 
-class Writer {
+// The EMD writer: the shared little-endian writer plus the influence lists.
+class Writer : public ByteWriter {
  public:
-  explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
-  void U16(uint16_t v) {
-    out_.push_back(static_cast<uint8_t>(v));
-    out_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void I32(int32_t v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
-  }
-  void F32(float v) {
-    int32_t i;
-    std::memcpy(&i, &v, 4);
-    I32(i);
-  }
-  void Vec3(const Float3& v) {
-    F32(v.x);
-    F32(v.y);
-    F32(v.z);
-  }
-  void Quat(const Quaternion& q) {
-    F32(q.x);
-    F32(q.y);
-    F32(q.z);
-    F32(q.w);
-  }
-  void String(const std::string& s) { out_.insert(out_.end(), s.c_str(), s.c_str() + s.size() + 1); }
+  using ByteWriter::ByteWriter;
   void Influences(const std::vector<EmdInfluence>& list) {
     I32(static_cast<int32_t>(list.size()));
     InfluencePairs(list);
@@ -284,9 +199,6 @@ class Writer {
       F32(i.weight);
     }
   }
-
- private:
-  std::vector<uint8_t>& out_;
 };
 
 bool HasZero(const std::string& s) { return s.find('\0') != std::string::npos; }

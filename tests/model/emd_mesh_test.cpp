@@ -248,17 +248,7 @@ TEST_F(EmdMeshTest, LoadsFromMemoryAndDiskAndRefusesBrokenFiles) {
 }
 
 TEST_F(EmdMeshTest, ObjectTooBigForSixteenBitIndicesIsRefused) {
-  EmdFile f;
-  EmdObject o;
-  o.name = "big";
-  EmdVertex v;
-  v.normals.resize(65536);
-  o.vertices.push_back(v);
-  EmdFaceGroup g;
-  for (int i = 0; i < 65538; ++i) g.normalIndices.push_back(i < 65536 ? i : 0);
-  g.vertexIndices.assign(g.normalIndices.size(), 0);
-  o.faceGroups.push_back(g);
-  f.objects.push_back(o);
+  const EmdFile f = emd_test::TooBigForSixteenBitIndices();
   const int slotsBefore = headless_->services.geometry.VertexSlotCount();
   EmdMesh mesh(Render());
   const std::vector<uint8_t> bytes = Bytes(f);

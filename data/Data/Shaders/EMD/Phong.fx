@@ -2,9 +2,14 @@
 // batches of up to 3 directional and 2 point lights per pass. The first
 // pass of a sub-material adds the ambient light and blends over the scene by
 // the node's power; the "_Add" passes add further batches (ONE/ONE)
-// without the ambient term. Each fragment program tests alpha last: on a
-// software renderer everything after a discard runs under a branch, which
-// made these programs a fifth slower, and the pixels are the same.
+// without the ambient term.
+//
+// Written for a software renderer, where every instruction of a fragment
+// program runs for every pixel: what is the same for a whole draw (light
+// directions and colours times power, the ambient sum) is worked out once per
+// vertex and handed over flat; the way to the eye is interpolated rather than
+// worked out from the position; alpha is tested last, as everything after a
+// discard ran under a branch that made these programs a fifth slower.
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorld = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -40,6 +45,13 @@ layout(location = 13) in uvec4 aIndices;
 out vec2 uv;
 out vec3 worldPos;
 out vec3 worldNormal;
+out vec3 toEye;
+// Per draw; each fragment program reads the ones of its batch.
+flat out vec3 baseLight;                               // ambient colour + ambient_pow
+flat out vec3 dirTravel0, dirTravel1, dirTravel2;      // unit directions the lights travel
+flat out vec3 dirColour0, dirColour1, dirColour2;      // colour x power
+flat out vec3 pointColour0, pointColour1;              // colour x power
+flat out float pointReach0, pointReach1;               // 1 / radius
 void main() {
   uvec4 i = min(aIndices, uvec4(59u));
   mat4 skin = Bones[i.x] * aWeights.x + Bones[i.y] * aWeights.y + Bones[i.z] * aWeights.z +
@@ -48,26 +60,35 @@ void main() {
   gl_Position = matWorldViewProj * p;
   worldPos = (mWorld * p).xyz;
   worldNormal = mat3(mWorld) * (mat3(skin) * aNormal);
+  toEye = view_position.xyz - worldPos;
   uv = aTex0;
+  baseLight = ambient.rgb + vec3(ambient_pow);
+  dirTravel0 = normalize(dir_dir[0].xyz);
+  dirTravel1 = normalize(dir_dir[1].xyz);
+  dirTravel2 = normalize(dir_dir[2].xyz);
+  dirColour0 = dir_color[0].rgb * dir_color[0].a;
+  dirColour1 = dir_color[1].rgb * dir_color[1].a;
+  dirColour2 = dir_color[2].rgb * dir_color[2].a;
+  pointColour0 = pt_color[0].rgb * pt_color[0].a;
+  pointColour1 = pt_color[1].rgb * pt_color[1].a;
+  pointReach0 = 1.0 / max(pt_pos[0].w, 0.0001);
+  pointReach1 = 1.0 / max(pt_pos[1].w, 0.0001);
 }
 end_program
 
 fragment_program Dir1Fs
 in vec2 uv;
-in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 dirTravel0;
+flat in vec3 dirColour0;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
   vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 1; ++k) {
-    vec3 l = -normalize(dir_dir[k].xyz);
-    vec3 c = dir_color[k].rgb * dir_color[k].a;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
+  diffuse += dirColour0 * max(-dot(n, dirTravel0), 0.0);
+  specular += dirColour0 * pow(max(dot(reflect(dirTravel0, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   // Added ONE/ONE: the fade is applied here.
   fragColor = vec4(lit * (t.a * model_color.a), 1.0);
@@ -77,21 +98,18 @@ end_program
 
 fragment_program Dir1BaseFs
 in vec2 uv;
-in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 baseLight;
+flat in vec3 dirTravel0;
+flat in vec3 dirColour0;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
-  vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 1; ++k) {
-    vec3 l = -normalize(dir_dir[k].xyz);
-    vec3 c = dir_color[k].rgb * dir_color[k].a;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
-  diffuse += ambient.rgb + vec3(ambient_pow);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
+  vec3 diffuse = baseLight, specular = vec3(0.0);
+  diffuse += dirColour0 * max(-dot(n, dirTravel0), 0.0);
+  specular += dirColour0 * pow(max(dot(reflect(dirTravel0, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   fragColor = vec4(lit, t.a * model_color.a);
   if (t.a < alpha_ref) discard;
@@ -100,20 +118,19 @@ end_program
 
 fragment_program Dir2Fs
 in vec2 uv;
-in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 dirTravel0, dirTravel1;
+flat in vec3 dirColour0, dirColour1;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
   vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 2; ++k) {
-    vec3 l = -normalize(dir_dir[k].xyz);
-    vec3 c = dir_color[k].rgb * dir_color[k].a;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
+  diffuse += dirColour0 * max(-dot(n, dirTravel0), 0.0);
+  specular += dirColour0 * pow(max(dot(reflect(dirTravel0, n), v), 0.0), specular_k);
+  diffuse += dirColour1 * max(-dot(n, dirTravel1), 0.0);
+  specular += dirColour1 * pow(max(dot(reflect(dirTravel1, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   // Added ONE/ONE: the fade is applied here.
   fragColor = vec4(lit * (t.a * model_color.a), 1.0);
@@ -123,21 +140,20 @@ end_program
 
 fragment_program Dir2BaseFs
 in vec2 uv;
-in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 baseLight;
+flat in vec3 dirTravel0, dirTravel1;
+flat in vec3 dirColour0, dirColour1;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
-  vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 2; ++k) {
-    vec3 l = -normalize(dir_dir[k].xyz);
-    vec3 c = dir_color[k].rgb * dir_color[k].a;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
-  diffuse += ambient.rgb + vec3(ambient_pow);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
+  vec3 diffuse = baseLight, specular = vec3(0.0);
+  diffuse += dirColour0 * max(-dot(n, dirTravel0), 0.0);
+  specular += dirColour0 * pow(max(dot(reflect(dirTravel0, n), v), 0.0), specular_k);
+  diffuse += dirColour1 * max(-dot(n, dirTravel1), 0.0);
+  specular += dirColour1 * pow(max(dot(reflect(dirTravel1, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   fragColor = vec4(lit, t.a * model_color.a);
   if (t.a < alpha_ref) discard;
@@ -146,20 +162,21 @@ end_program
 
 fragment_program Dir3Fs
 in vec2 uv;
-in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 dirTravel0, dirTravel1, dirTravel2;
+flat in vec3 dirColour0, dirColour1, dirColour2;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
   vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 3; ++k) {
-    vec3 l = -normalize(dir_dir[k].xyz);
-    vec3 c = dir_color[k].rgb * dir_color[k].a;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
+  diffuse += dirColour0 * max(-dot(n, dirTravel0), 0.0);
+  specular += dirColour0 * pow(max(dot(reflect(dirTravel0, n), v), 0.0), specular_k);
+  diffuse += dirColour1 * max(-dot(n, dirTravel1), 0.0);
+  specular += dirColour1 * pow(max(dot(reflect(dirTravel1, n), v), 0.0), specular_k);
+  diffuse += dirColour2 * max(-dot(n, dirTravel2), 0.0);
+  specular += dirColour2 * pow(max(dot(reflect(dirTravel2, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   // Added ONE/ONE: the fade is applied here.
   fragColor = vec4(lit * (t.a * model_color.a), 1.0);
@@ -169,21 +186,22 @@ end_program
 
 fragment_program Dir3BaseFs
 in vec2 uv;
-in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 baseLight;
+flat in vec3 dirTravel0, dirTravel1, dirTravel2;
+flat in vec3 dirColour0, dirColour1, dirColour2;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
-  vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 3; ++k) {
-    vec3 l = -normalize(dir_dir[k].xyz);
-    vec3 c = dir_color[k].rgb * dir_color[k].a;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
-  diffuse += ambient.rgb + vec3(ambient_pow);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
+  vec3 diffuse = baseLight, specular = vec3(0.0);
+  diffuse += dirColour0 * max(-dot(n, dirTravel0), 0.0);
+  specular += dirColour0 * pow(max(dot(reflect(dirTravel0, n), v), 0.0), specular_k);
+  diffuse += dirColour1 * max(-dot(n, dirTravel1), 0.0);
+  specular += dirColour1 * pow(max(dot(reflect(dirTravel1, n), v), 0.0), specular_k);
+  diffuse += dirColour2 * max(-dot(n, dirTravel2), 0.0);
+  specular += dirColour2 * pow(max(dot(reflect(dirTravel2, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   fragColor = vec4(lit, t.a * model_color.a);
   if (t.a < alpha_ref) discard;
@@ -193,21 +211,21 @@ end_program
 fragment_program Point1Fs
 in vec2 uv;
 in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 pointColour0;
+flat in float pointReach0;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
   vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 1; ++k) {
-    vec3 d = pt_pos[k].xyz - worldPos;
-    float att = clamp(1.0 - length(d) / max(pt_pos[k].w, 0.0001), 0.0, 1.0);
-    vec3 l = normalize(d);
-    vec3 c = pt_color[k].rgb * pt_color[k].a * att;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
+  vec3 d, l, c;
+  d = pt_pos[0].xyz - worldPos;
+  l = normalize(d);
+  c = pointColour0 * clamp(1.0 - length(d) * pointReach0, 0.0, 1.0);
+  diffuse += c * max(dot(n, l), 0.0);
+  specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   // Added ONE/ONE: the fade is applied here.
   fragColor = vec4(lit * (t.a * model_color.a), 1.0);
@@ -218,22 +236,22 @@ end_program
 fragment_program Point1BaseFs
 in vec2 uv;
 in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 baseLight;
+flat in vec3 pointColour0;
+flat in float pointReach0;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
-  vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 1; ++k) {
-    vec3 d = pt_pos[k].xyz - worldPos;
-    float att = clamp(1.0 - length(d) / max(pt_pos[k].w, 0.0001), 0.0, 1.0);
-    vec3 l = normalize(d);
-    vec3 c = pt_color[k].rgb * pt_color[k].a * att;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
-  diffuse += ambient.rgb + vec3(ambient_pow);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
+  vec3 diffuse = baseLight, specular = vec3(0.0);
+  vec3 d, l, c;
+  d = pt_pos[0].xyz - worldPos;
+  l = normalize(d);
+  c = pointColour0 * clamp(1.0 - length(d) * pointReach0, 0.0, 1.0);
+  diffuse += c * max(dot(n, l), 0.0);
+  specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   fragColor = vec4(lit, t.a * model_color.a);
   if (t.a < alpha_ref) discard;
@@ -243,21 +261,26 @@ end_program
 fragment_program Point2Fs
 in vec2 uv;
 in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 pointColour0, pointColour1;
+flat in float pointReach0, pointReach1;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
   vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 2; ++k) {
-    vec3 d = pt_pos[k].xyz - worldPos;
-    float att = clamp(1.0 - length(d) / max(pt_pos[k].w, 0.0001), 0.0, 1.0);
-    vec3 l = normalize(d);
-    vec3 c = pt_color[k].rgb * pt_color[k].a * att;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
+  vec3 d, l, c;
+  d = pt_pos[0].xyz - worldPos;
+  l = normalize(d);
+  c = pointColour0 * clamp(1.0 - length(d) * pointReach0, 0.0, 1.0);
+  diffuse += c * max(dot(n, l), 0.0);
+  specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
+  d = pt_pos[1].xyz - worldPos;
+  l = normalize(d);
+  c = pointColour1 * clamp(1.0 - length(d) * pointReach1, 0.0, 1.0);
+  diffuse += c * max(dot(n, l), 0.0);
+  specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   // Added ONE/ONE: the fade is applied here.
   fragColor = vec4(lit * (t.a * model_color.a), 1.0);
@@ -268,22 +291,27 @@ end_program
 fragment_program Point2BaseFs
 in vec2 uv;
 in vec3 worldPos;
+in vec3 toEye;
 in vec3 worldNormal;
+flat in vec3 baseLight;
+flat in vec3 pointColour0, pointColour1;
+flat in float pointReach0, pointReach1;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(DiffuseMap, uv) * Color;
-  vec3 n = normalize(worldNormal);
-  vec3 v = normalize(view_position.xyz - worldPos);
-  vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-  for (int k = 0; k < 2; ++k) {
-    vec3 d = pt_pos[k].xyz - worldPos;
-    float att = clamp(1.0 - length(d) / max(pt_pos[k].w, 0.0001), 0.0, 1.0);
-    vec3 l = normalize(d);
-    vec3 c = pt_color[k].rgb * pt_color[k].a * att;
-    diffuse += c * max(dot(n, l), 0.0);
-    specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
-  }
-  diffuse += ambient.rgb + vec3(ambient_pow);
+  vec3 n = normalize(worldNormal), v = normalize(toEye);
+  vec3 diffuse = baseLight, specular = vec3(0.0);
+  vec3 d, l, c;
+  d = pt_pos[0].xyz - worldPos;
+  l = normalize(d);
+  c = pointColour0 * clamp(1.0 - length(d) * pointReach0, 0.0, 1.0);
+  diffuse += c * max(dot(n, l), 0.0);
+  specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
+  d = pt_pos[1].xyz - worldPos;
+  l = normalize(d);
+  c = pointColour1 * clamp(1.0 - length(d) * pointReach1, 0.0, 1.0);
+  diffuse += c * max(dot(n, l), 0.0);
+  specular += c * pow(max(dot(reflect(-l, n), v), 0.0), specular_k);
   vec3 lit = t.rgb * diffuse * model_color.rgb + specular * specular_pow;
   fragColor = vec4(lit, t.a * model_color.a);
   if (t.a < alpha_ref) discard;

@@ -15,6 +15,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 // Toward the sun; the same direction the sky texture's sun glow was painted in.
 constexpr Float3 kSunDirection = {0.55f, 0.32f, 0.77f};
+// The rock that sinks and rises with the tide (it fades out and in).
+constexpr const char* kTideRock = "Rock3";
 // The sky dome's radius: the camera stays within 70 units of the centre, and
 // the far plane is 300 units away.
 constexpr float kSkyRadius = 225.f;
@@ -160,7 +162,7 @@ class DemoScene {
     text_.Value("drawLevel", "0", 6);
     text_.Value("AlphaRef", "0.1", 6);
     text_.Value("Techique", technique, 6);
-    if (std::string(technique) == "Phong") {
+    if (std::string(technique) == "Phong" || std::string(technique) == "PhongSolid") {
       // Grass, bark and rock hardly shine; painted stone a little. The
       // template's parameters are read by position: Color, ambient_pow,
       // specular_pow, specular_k.
@@ -310,25 +312,30 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   const Box& islandBox = island.box;
   const Float3 lighthouse = {34.f, GroundHeight(island, 34.f, 22.f), 22.f};
 
-  // The island as built, then everything on it.
+  // The island as built, then everything on it. Surfaces only ever seen
+  // from the front take PhongSolid, which culls the faces turned away (the
+  // far sides of the hills alone cost a software renderer a tenth of a
+  // frame); the pines' open cones, the bird's wings and the rock that fades
+  // (whose far side shows through) keep the double-sided Phong.
   scene.ModelAt("Island", "island.EMD",
                 {(islandBox.max.x + islandBox.min.x) / 2, (islandBox.max.y + islandBox.min.y) / 2,
                  (islandBox.max.z + islandBox.min.z) / 2},
-                islandBox.Height(), 0, "Phong", "Scenery");
-  scene.Model({"Lighthouse", "lighthouse.EMD", lighthouse.x, lighthouse.z, 16.f, 0, 0.3f});
+                islandBox.Height(), 0, "PhongSolid", "Scenery");
+  scene.Model({"Lighthouse", "lighthouse.EMD", lighthouse.x, lighthouse.z, 16.f, 0, 0.3f}, "PhongSolid");
   const Placement trees[] = {
       {"Pine1", "tree_pine.EMD", -16, 12, 9.f, 0, 0.2f},   {"Pine2", "tree_pine.EMD", -22, 18, 7.5f, 40, 0.2f},
       {"Pine3", "tree_pine.EMD", -10, 22, 8.f, 80, 0.2f},  {"Pine4", "tree_pine.EMD", -26, 6, 6.5f, 120, 0.2f},
       {"Pine5", "tree_pine.EMD", -4, 30, 7.f, 200, 0.2f},  {"Oak1", "tree_broad.EMD", 10, -12, 8.f, 30, 0.2f},
       {"Oak2", "tree_broad.EMD", 18, -4, 6.5f, 150, 0.2f}, {"Oak3", "tree_broad.EMD", 4, -22, 7.f, 260, 0.2f},
   };
-  for (const Placement& p : trees) scene.Model(p);
+  for (const Placement& p : trees) scene.Model(p, std::string(p.file) == "tree_pine.EMD" ? "Phong" : "PhongSolid");
   const Placement rocks[] = {
       {"Rock1", "rock1.EMD", -42, -30, 3.f, 10, 0.6f}, {"Rock2", "rock2.EMD", -36, -38, 2.2f, 70, 0.5f},
       {"Rock3", "rock3.EMD", 46, 10, 2.5f, 0, 0.4f},   {"Rock4", "rock1.EMD", 20, 42, 2.f, 200, 0.4f},
       {"Rock5", "rock2.EMD", -50, 20, 2.6f, 300, 0.6f},
   };
-  for (const Placement& p : rocks) scene.Model(p, "Phong", "Scenery/Rocks");
+  for (const Placement& p : rocks)
+    scene.Model(p, std::string(p.name) == kTideRock ? "Phong" : "PhongSolid", "Scenery/Rocks");
 
   // The bird circles the lighthouse on a track; its graph switches between
   // gliding and flapping when the timers below send it "Link" commands.
@@ -382,7 +389,7 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
 
   // Timers: the bird's flight changes, and a rock sinks and rises with the tide.
   Alternate(t, "BirdMoods", "Bird", "Link", "flap", 5.f, "Link", "glide", 3.5f);
-  Alternate(t, "Tide", "Rock3", "vanish", "2", 9.f, "appear", "2", 6.f);
+  Alternate(t, "Tide", kTideRock, "vanish", "2", 9.f, "appear", "2", 6.f);
 
   // Cameras: three flights and two still views, played in shuffled order.
   // Over the hill; the last stretch passes the lighthouse at some 30 units,

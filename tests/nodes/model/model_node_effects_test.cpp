@@ -1,4 +1,4 @@
-// The model effects (Single, Phong, ZPass_EMD under Data/Shaders/EMD) drawn
+// The model effects (Single, Phong, PhongSolid, ZPass_EMD under Data/Shaders/EMD) drawn
 // headless with the 64-byte skinned vertex: bone palette skinning with four
 // weights and indices, every light-batch technique the Phong template asks
 // for, lighting by direction and the additive passes. Pixels are read back.
@@ -41,7 +41,7 @@ class ModelEffects : public ::testing::Test {
     ASSERT_EQ(CreateHeadlessDevice(device_, window_, kW, kH), 0);
     ASSERT_EQ(device_.SetViewport(0, 0, kW, kH), 0);
     cache_ = std::make_unique<EffectCache>(device_);
-    for (const char* name : {"Single", "Phong", "ZPass_EMD"}) {
+    for (const char* name : {"Single", "Phong", "PhongSolid", "ZPass_EMD"}) {
       std::vector<uint8_t> text;
       std::string path = std::string(KETRA_DATA_DIR "/Data/Shaders/EMD/") + name + ".fx";
       ASSERT_TRUE(ReadWholeFile(path, text, nullptr)) << path;
@@ -255,6 +255,55 @@ TEST_F(ModelEffects, EveryPhongTechniqueLeavesTexelsBelowTheAlphaReference) {
       else
         EXPECT_NE(Pixel(kW / 4, kH / 2), 0x202020u);
     }
+  device_.Device()->EndScene();
+}
+
+// PhongSolid must stay Phong with culling: the same parameters, programs
+// and techniques, every pass culling faces turned away.
+TEST(ModelEffectFiles, PhongSolidIsPhongWithBackFacesCulled) {
+  auto body = [](const char* name) {
+    std::vector<uint8_t> bytes;
+    std::string path = std::string(KETRA_DATA_DIR "/Data/Shaders/EMD/") + name;
+    EXPECT_TRUE(ReadWholeFile(path, bytes, nullptr)) << path;
+    std::string text(bytes.begin(), bytes.end());
+    size_t start = 0;  // past the opening comment
+    while (text.compare(start, 2, "//") == 0) start = text.find('\n', start) + 1;
+    return text.substr(start);
+  };
+  std::string phong = body("Phong.fx"), solid = body("PhongSolid.fx");
+  const std::string none = "CullMode = None", ccw = "CullMode = CCW";
+  int passes = 0;
+  for (size_t at = solid.find(ccw); at != std::string::npos; at = solid.find(ccw, at)) {
+    solid.replace(at, ccw.size(), none);
+    ++passes;
+  }
+  EXPECT_EQ(passes, 10);
+  EXPECT_EQ(solid, phong);
+}
+
+TEST_F(ModelEffects, PhongSolidCullsFacesTurnedAwayAndPhongDrawsBoth) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex front[4], back[4];
+  LeftHalf(front, bones, weights);
+  // The same quad wound the other way round: its back seen.
+  for (int i = 0; i < 4; ++i) back[i] = front[i ^ 1];
+  const float white[4] = {1, 1, 1, 1}, onto[4] = {0, 0, 1, 0};
+  struct Case {
+    const char* effect;
+    const SkinVertex* quad;
+    bool drawn;
+  };
+  const Case cases[] = {{"Phong", front, true}, {"Phong", back, true}, {"PhongSolid", front, true}, {"PhongSolid", back, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.effect << (c.quad == front ? " front" : " back"));
+    EffectRef ref = cache_->Find(c.effect);
+    cache_->SetVectorArray(ref, "dir_color", white, 1);
+    cache_->SetVectorArray(ref, "dir_dir", onto, 1);
+    device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF202020, 1.f, 0);
+    Draw(c.effect, "RenderEMD_Dir1", c.quad);
+    EXPECT_EQ(Pixel(kW / 4, kH / 2) != 0x202020u, c.drawn);
+  }
   device_.Device()->EndScene();
 }
 

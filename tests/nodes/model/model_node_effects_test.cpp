@@ -307,6 +307,33 @@ TEST_F(ModelEffects, PhongSolidCullsFacesTurnedAwayAndPhongDrawsBoth) {
   device_.Device()->EndScene();
 }
 
+// An additive batch leaves depth writes off behind it (pass states stay set
+// after the pass); the next model's first pass must write depth again, or
+// what is drawn behind it later shows through.
+TEST_F(ModelEffects, FirstPassesWriteDepthAfterAnAdditiveBatch) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex nearQuad[4], farQuad[4];
+  LeftHalf(nearQuad, bones, weights);
+  LeftHalf(farQuad, bones, weights);
+  for (SkinVertex& v : nearQuad) v.z = 0.3f;
+  const float black[4] = {0, 0, 0, 1};
+  for (const char* effect : {"Phong", "PhongSolid", "Single"}) {
+    SCOPED_TRACE(effect);
+    EffectRef ref = cache_->Find(effect);
+    cache_->SetFloatArray(ref, "Color", black, 4);  // the near quad draws black
+    device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+    Draw("Phong", "RenderEMD_Dir1_Add", farQuad);
+    Draw(effect, std::string(effect) == "Single" ? "RenderEMD" : "RenderEMD_Dir1", nearQuad);
+    // White and behind: hidden where the near quad wrote its depth.
+    Draw("Single", "RenderEMD", farQuad);
+    EXPECT_EQ(Pixel(kW / 4, kH / 2), 0u);
+    const float white[4] = {1, 1, 1, 1};
+    cache_->SetFloatArray(ref, "Color", white, 4);
+  }
+  device_.Device()->EndScene();
+}
+
 TEST_F(ModelEffects, PhongPointLightFallsOffWithDistance) {
   const uint8_t bones[4] = {0, 0, 0, 0};
   const float weights[4] = {1, 0, 0, 0};

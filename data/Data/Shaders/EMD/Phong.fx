@@ -10,6 +10,9 @@
 // vertex and handed over flat; the way to the eye is interpolated rather than
 // worked out from the position; alpha is tested last, as everything after a
 // discard ran under a branch that made these programs a fifth slower.
+//
+// Pass states stay set after a pass, so each first pass sets depth writing
+// and testing itself: an additive batch before it turns depth writes off.
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorld = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -323,6 +326,8 @@ technique RenderEMD_Dir1
     vertex SkinVs
     fragment Dir1BaseFs
     CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -346,6 +351,8 @@ technique RenderEMD_Dir2
     vertex SkinVs
     fragment Dir2BaseFs
     CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -369,6 +376,8 @@ technique RenderEMD_Dir3
     vertex SkinVs
     fragment Dir3BaseFs
     CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -392,6 +401,8 @@ technique RenderEMD_Point1
     vertex SkinVs
     fragment Point1BaseFs
     CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -415,6 +426,8 @@ technique RenderEMD_Point2
     vertex SkinVs
     fragment Point2BaseFs
     CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha

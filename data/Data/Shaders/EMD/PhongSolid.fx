@@ -316,6 +316,8 @@ technique RenderEMD_Dir1
     vertex SkinVs
     fragment Dir1BaseFs
     CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -339,6 +341,8 @@ technique RenderEMD_Dir2
     vertex SkinVs
     fragment Dir2BaseFs
     CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -362,6 +366,8 @@ technique RenderEMD_Dir3
     vertex SkinVs
     fragment Dir3BaseFs
     CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -385,6 +391,8 @@ technique RenderEMD_Point1
     vertex SkinVs
     fragment Point1BaseFs
     CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
@@ -408,6 +416,8 @@ technique RenderEMD_Point2
     vertex SkinVs
     fragment Point2BaseFs
     CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha

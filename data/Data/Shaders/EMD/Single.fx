@@ -1,6 +1,8 @@
 // Single: the model's texture tinted by the material colour, without lights.
 // Skinned on the GPU through the bone palette. Alpha is tested last, as in
-// Phong.fx: cheaper on a software renderer, the same pixels.
+// Phong.fx: cheaper on a software renderer, the same pixels. Depth writing
+// and testing are set here, as an additive Phong batch before may have
+// turned depth writes off.
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorld = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -57,6 +59,8 @@ technique RenderEMD
     vertex SkinVs
     fragment SingleFs
     CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha

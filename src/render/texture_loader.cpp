@@ -35,7 +35,9 @@ bool DecodeImageFile(const uint8_t* data, size_t size, DdsImage& out, std::strin
   if (rgba == nullptr) return fail(stbi_failure_reason());
   out = DdsImage();
   out.kind = DdsKind::k2D;
-  out.format = kDdsA8R8G8B8;
+  // Grey and RGB files have no alpha; grey+alpha, RGBA and paletted files
+  // with transparency come as 2 or 4 channels.
+  out.format = channels == 2 || channels == 4 ? kDdsA8R8G8B8 : kDdsX8R8G8B8;
   out.width = uint32_t(w);
   out.height = uint32_t(h);
   out.data.resize(size_t(w) * h * 4);
@@ -47,6 +49,15 @@ bool DecodeImageFile(const uint8_t* data, size_t size, DdsImage& out, std::strin
   }
   stbi_image_free(rgba);
   return true;
+}
+
+bool TextureFormatHasAlpha(uint32_t format) {
+  switch (format) {
+    case kDdsX8R8G8B8: case kDdsR8G8B8: case kDdsR5G6B5: case kDdsX1R5G5B5: case kDdsL8:
+      return false;
+    default:
+      return true;
+  }
 }
 
 // [SECTION] Conversion

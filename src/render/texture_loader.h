@@ -16,8 +16,13 @@
 // allocate more than 256 MiB for one image.
 constexpr uint64_t kMaxImagePixels = 64ull << 20;
 
-// Decodes a DDS file as it stands, or another picture as one A8R8G8B8 level.
+// Decodes a DDS file as it stands, or another picture as one A8R8G8B8 level
+// (X8R8G8B8 when the file has no alpha, as a 24-bit picture loads in
+// Direct3D: draws can then tell that its texels are all opaque).
 bool DecodeImageFile(const uint8_t* data, size_t size, DdsImage& out, std::string* error = nullptr);
+// False for the formats whose texels all read alpha 1 (X8R8G8B8, R8G8B8,
+// R5G6B5, X1R5G5B5, L8); true for the others, unknown ones included.
+bool TextureFormatHasAlpha(uint32_t format);
 
 // Converts every surface to `format`, keeping only the largest level (the
 // caller rebuilds the chain). False when a format cannot be converted.

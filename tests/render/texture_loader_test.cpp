@@ -68,6 +68,26 @@ TEST(TextureLoader, DecodesEveryPictureFormat) {
   }
 }
 
+// Pictures without alpha come as X8R8G8B8, so that draws know their texels
+// are opaque; those with alpha keep it; DDS files keep their own format.
+TEST(TextureLoader, PicturesWithoutAlphaDecodeAsXrgb) {
+  for (const PictureCase& c : kPictures) {
+    std::vector<uint8_t> bytes = ReadData(c.file);
+    DdsImage image;
+    ASSERT_TRUE(DecodeImageFile(bytes.data(), bytes.size(), image)) << c.file;
+    bool dds = std::string(c.file).rfind("dds/", 0) == 0;
+    if (!dds) {
+      EXPECT_EQ(image.format, uint32_t(c.alpha ? kDdsA8R8G8B8 : kDdsX8R8G8B8)) << c.file;
+    }
+    if (image.format == kDdsA8R8G8B8 || image.format == kDdsX8R8G8B8) {
+      EXPECT_EQ(TextureFormatHasAlpha(image.format), c.alpha) << c.file;
+    }
+  }
+  EXPECT_FALSE(TextureFormatHasAlpha(kDdsR5G6B5));
+  EXPECT_TRUE(TextureFormatHasAlpha(kDdsDxt1));  // one bit of it, maybe
+  EXPECT_TRUE(TextureFormatHasAlpha(0));
+}
+
 TEST(TextureLoader, RefusesDamagedPictures) {
   std::vector<uint8_t> png = ReadData("textures/quad.png");
   std::vector<uint8_t> cut(png.begin(), png.begin() + 40);

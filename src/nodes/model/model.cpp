@@ -15,6 +15,7 @@
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
 #include "render/render_device.h"
+#include "render/texture_loader.h"
 #include "base/fixed_text.h"
 #include "scene/field_table.h"
 #include "scene/render_queue.h"
@@ -35,6 +36,24 @@ void* gObserverContext = nullptr;
 // Effects that take no vertex programs of version 2 cannot run our model
 // effects' skinning; such devices draw everything with the unlit one.
 bool DeviceRunsModelEffects(const RenderDevice& device) { return device.SupportsVertexShader(2, 0); }
+
+// Whether every diffuse map (stage 0) the draw reads is without alpha, the
+// white an empty stage reads included. With full power and an opaque
+// material colour, the model effects' pixels then come out opaque.
+bool DiffuseMapsOpaque(const EmdMesh& mesh, const TextureCache& textures, bool onlyMaterial, int material) {
+  if (!mesh.Texturing()) return false;  // stage 0 keeps whatever was bound before
+  for (int o = 0; o < mesh.GetObjectCount(); ++o)
+    for (const EmdMeshFaceGroup& group : mesh.Object(o).faceGroups) {
+      if (group.faceCount == 0 || group.indexBuffer < 0 || (onlyMaterial && group.material != material)) continue;
+      if (group.material < 0 || group.material >= mesh.GetMaterialCount()) continue;
+      const EmdMeshMaterial& m = mesh.Material(group.material);
+      const int index = m.textureCount > 0 ? m.textures[0].index : -1;
+      if (index < 0 || !textures.IsLoaded(index)) continue;
+      const TextureEntry& entry = textures.Entry(index);
+      if (entry.kind != 0 || entry.texture == nullptr || TextureFormatHasAlpha(entry.texture->Format())) return false;
+    }
+  return true;
+}
 
 }  // namespace
 
@@ -447,8 +466,14 @@ void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& su
 
   if (sub.material != nullptr) sub.material->Apply(effects);
 
+  // Pixels that come out opaque anyway may skip blending (the first pass's
+  // "_Opaque" technique, where the effect has one).
+  float r = 0, g = 0, b = 0, a = 0;
+  const bool opaque = power >= 1 && sub.material != nullptr && sub.material->GetColor("Color", r, g, b, a) &&
+                      a >= 1 && DiffuseMapsOpaque(mesh, Services().textures, UseSubMaterial, index);
+
   if (sub.material == nullptr || !sub.material->supportDL) {
-    DrawMesh(effect, "RenderEMD", index);
+    DrawMesh(effect, "RenderEMD", index, opaque);
     return;
   }
   LightRecord ambient = device.GetAmbient();
@@ -472,7 +497,7 @@ void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& su
     effects.SetVectorArray(effect, "dir_color", colours, n);
     effects.SetVectorArray(effect, "dir_dir", vectors, n);
     std::snprintf(name, sizeof name, drawn ? "RenderEMD_Dir%i_Add" : "RenderEMD_Dir%i", n);
-    DrawMesh(effect, name, index);
+    DrawMesh(effect, name, index, opaque && !drawn);
     drawn = true;
   }
   const int perPointPass = sub.material->NumPtPerPass;
@@ -489,12 +514,18 @@ void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& su
     effects.SetVectorArray(effect, "pt_color", colours, n);
     effects.SetVectorArray(effect, "pt_pos", vectors, n);
     std::snprintf(name, sizeof name, drawn ? "RenderEMD_Point%i_Add" : "RenderEMD_Point%i", n);
-    DrawMesh(effect, name, index);
+    DrawMesh(effect, name, index, opaque && !drawn);
     drawn = true;
   }
 }
 
-void Model::DrawMesh(const EffectRef& effect, const char* technique, int material) {
+void Model::DrawMesh(const EffectRef& effect, const char* technique, int material, bool opaque) {
+  char opaqueName[80];
+  EffectCache& effects = Services().effects;
+  if (opaque && effect.index >= 0 && effect.index < effects.Count()) {
+    std::snprintf(opaqueName, sizeof opaqueName, "%s_Opaque", technique);
+    if (effects.Entry(effect.index).source.FindTechnique(opaqueName) >= 0) technique = opaqueName;
+  }
   ModelDraw draw{effect, technique, UseSubMaterial, material};
   if (gObserver != nullptr) {
     gObserver(*this, draw, gObserverContext);

@@ -113,7 +113,9 @@ class Model : public SceneNode {
   void ConnectController();
   void Draw();
   void DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& sub);
-  void DrawMesh(const EffectRef& effect, const char* technique, int material);
+  // opaque: the pixels come out opaque, so the technique's "_Opaque" twin
+  // (without blending) is drawn where the effect has one.
+  void DrawMesh(const EffectRef& effect, const char* technique, int material, bool opaque);
   void MoveRenderEntry(int order);
   // Gives the shared mesh this node's instance transform.
   void PlaceMesh(EmdMesh& mesh) const;

@@ -240,9 +240,11 @@ TEST_F(ModelEffects, EveryPhongTechniqueLeavesTexelsBelowTheAlphaReference) {
   cache_->SetVectorArray(phong, "pt_color", white, 2);
   cache_->SetVectorArray(phong, "pt_pos", inFront, 2);
   cache_->SetFloat(phong, "alpha_ref", 0.1f);
-  const char* techniques[] = {"RenderEMD_Dir1",   "RenderEMD_Dir1_Add",   "RenderEMD_Dir2",   "RenderEMD_Dir2_Add",
-                              "RenderEMD_Dir3",   "RenderEMD_Dir3_Add",   "RenderEMD_Point1", "RenderEMD_Point1_Add",
-                              "RenderEMD_Point2", "RenderEMD_Point2_Add"};
+  const char* techniques[] = {"RenderEMD_Dir1",          "RenderEMD_Dir1_Add",    "RenderEMD_Dir1_Opaque",
+                              "RenderEMD_Dir2",          "RenderEMD_Dir2_Add",    "RenderEMD_Dir2_Opaque",
+                              "RenderEMD_Dir3",          "RenderEMD_Dir3_Add",    "RenderEMD_Dir3_Opaque",
+                              "RenderEMD_Point1",        "RenderEMD_Point1_Add",  "RenderEMD_Point1_Opaque",
+                              "RenderEMD_Point2",        "RenderEMD_Point2_Add",  "RenderEMD_Point2_Opaque"};
   for (const char* technique : techniques)
     for (float alpha : {0.05f, 1.0f}) {
       SCOPED_TRACE(testing::Message() << technique << " alpha " << alpha);
@@ -277,7 +279,7 @@ TEST(ModelEffectFiles, PhongSolidIsPhongWithBackFacesCulled) {
     solid.replace(at, ccw.size(), none);
     ++passes;
   }
-  EXPECT_EQ(passes, 10);
+  EXPECT_EQ(passes, 15);  // five batch sizes: first pass, its opaque twin, the additive pass
   EXPECT_EQ(solid, phong);
 }
 
@@ -330,6 +332,47 @@ TEST_F(ModelEffects, FirstPassesWriteDepthAfterAnAdditiveBatch) {
     EXPECT_EQ(Pixel(kW / 4, kH / 2), 0u);
     const float white[4] = {1, 1, 1, 1};
     cache_->SetFloatArray(ref, "Color", white, 4);
+  }
+  device_.Device()->EndScene();
+}
+
+// The "_Opaque" twins draw what their blended first pass draws when the
+// pixels come out opaque, over any background, and leave blending off.
+TEST_F(ModelEffects, OpaqueTwinsDrawWhatTheirFirstPassDraws) {
+  const uint8_t bones[4] = {0, 0, 0, 0};
+  const float weights[4] = {1, 0, 0, 0};
+  SkinVertex quad[4];
+  LeftHalf(quad, bones, weights);
+  const float lights[12] = {1, 0.9f, 0.6f, 1, 0.2f, 0.3f, 1, 0.5f, 1, 1, 1, 0.25f};
+  const float ways[12] = {0, 0, 1, 0, 0.5f, -0.5f, 1, 0, -0.3f, 0.2f, 1, 0};
+  const float lamps[8] = {-0.5f, 0, -0.5f, 3, -0.8f, 0.5f, -0.2f, 2};
+  const float colour[4] = {0.8f, 0.6f, 0.4f, 1};
+  struct Case {
+    const char* effect;
+    const char* technique;
+  };
+  const Case cases[] = {{"Single", "RenderEMD"},       {"Phong", "RenderEMD_Dir1"},   {"Phong", "RenderEMD_Dir2"},
+                        {"Phong", "RenderEMD_Dir3"},   {"Phong", "RenderEMD_Point1"}, {"Phong", "RenderEMD_Point2"},
+                        {"PhongSolid", "RenderEMD_Dir1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.effect << " " << c.technique);
+    EffectRef ref = cache_->Find(c.effect);
+    cache_->SetVectorArray(ref, "dir_color", lights, 3);
+    cache_->SetVectorArray(ref, "dir_dir", ways, 3);
+    cache_->SetVectorArray(ref, "pt_color", lights, 2);
+    cache_->SetVectorArray(ref, "pt_pos", lamps, 2);
+    cache_->SetFloatArray(ref, "Color", colour, 4);
+    std::vector<uint32_t> pictures[2];
+    for (int twin = 0; twin < 2; ++twin) {
+      device_.Device()->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF3060A0, 1.f, 0);
+      Draw(c.effect, twin ? (std::string(c.technique) + "_Opaque").c_str() : c.technique, quad);
+      for (uint32_t y = 0; y < kH; y += 4)
+        for (uint32_t x = 0; x < kW; x += 4) pictures[twin].push_back(Pixel(x, y));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    uint32_t blending = 1;
+    device_.GetRenderState(kRsAlphaBlendEnable, &blending);
+    EXPECT_EQ(blending, 0u);
   }
   device_.Device()->EndScene();
 }

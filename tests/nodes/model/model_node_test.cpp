@@ -494,6 +494,49 @@ TEST_F(ModelNode, LightsAreDrawnInBatchesOfTheTemplate) {
   }
 }
 
+// Pixels that cannot be seen through skip blending: the first batch takes
+// the "_Opaque" technique at full power, with an opaque material colour and
+// diffuse maps without alpha (a missing texture reads white); anything that
+// may let the scene show through keeps the blended one.
+TEST_F(ModelNode, OpaqueDrawsTakeTheTechniqueThatDoesNotBlend) {
+  WriteMesh("Data/Meshes/untextured.emd", StripOfQuads(1, "missing.png"));
+  struct Case {
+    const char* file;  // quads.emd: white.png, a picture with an alpha channel
+    const char* technique;
+    float power, colourAlpha;
+    int directional;
+    std::vector<std::string> techniques;
+  };
+  const Case cases[] = {
+      {"untextured.emd", "Single", 1, 1, 0, {"RenderEMD_Opaque"}},
+      {"untextured.emd", "Phong", 1, 1, 0, {"RenderEMD_Dir1_Opaque"}},
+      {"untextured.emd", "Phong", 1, 1, 5, {"RenderEMD_Dir3_Opaque", "RenderEMD_Dir2_Add"}},
+      {"untextured.emd", "Single", 0.5f, 1, 0, {"RenderEMD"}},  // fading
+      {"untextured.emd", "Phong", 1, 0.5f, 0, {"RenderEMD_Dir1"}},  // see-through material
+      {"quads.emd", "Single", 1, 1, 0, {"RenderEMD"}},  // the texture may hold alpha
+  };
+  RenderDevice& device = gHeadless->device;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " " << c.technique << " power " << c.power << " alpha "
+                                    << c.colourAlpha << ", " << c.directional << " lights");
+    scene_.Clear();
+    Model* model = NewModel(c.file, c.technique);
+    model->power = c.power;
+    model->subMaterials[0].material->SetColor("Color", 1, 1, 1, c.colourAlpha);
+    scene_.Update(0);
+    device.Present();
+    for (int i = 0; i < c.directional; ++i) {
+      LightRecord light;
+      light.r = light.a = 1;
+      light.dz = 1;
+      device.AddDirectionalLight(light);
+    }
+    draws_.clear();
+    model->Render(0, 0);
+    EXPECT_EQ(Techniques(), c.techniques);
+  }
+}
+
 TEST_F(ModelNode, EachBatchCarriesItsOwnLights) {
   Model* model = NewModel("quads.emd", "Phong");
   scene_.Update(0);

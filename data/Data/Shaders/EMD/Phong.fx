@@ -13,6 +13,10 @@
 //
 // Pass states stay set after a pass, so each first pass sets depth writing
 // and testing itself: an additive batch before it turns depth writes off.
+// Each first-pass technique has an "_Opaque" twin that does not blend; the
+// model node draws it instead when the pixels come out opaque anyway (full
+// power, material colour alpha 1, diffuse maps without alpha), where
+// blending changes nothing but costs a software renderer a tenth of a frame.
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorld = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -333,6 +337,16 @@ technique RenderEMD_Dir1
     DestBlend = InvSrcAlpha
   end
 end
+technique RenderEMD_Dir1_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Dir1BaseFs
+    CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
+  end
+end
 technique RenderEMD_Dir1_Add
   pass P0
     vertex SkinVs
@@ -356,6 +370,16 @@ technique RenderEMD_Dir2
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
+  end
+end
+technique RenderEMD_Dir2_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Dir2BaseFs
+    CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
   end
 end
 technique RenderEMD_Dir2_Add
@@ -383,6 +407,16 @@ technique RenderEMD_Dir3
     DestBlend = InvSrcAlpha
   end
 end
+technique RenderEMD_Dir3_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Dir3BaseFs
+    CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
+  end
+end
 technique RenderEMD_Dir3_Add
   pass P0
     vertex SkinVs
@@ -408,6 +442,16 @@ technique RenderEMD_Point1
     DestBlend = InvSrcAlpha
   end
 end
+technique RenderEMD_Point1_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Point1BaseFs
+    CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
+  end
+end
 technique RenderEMD_Point1_Add
   pass P0
     vertex SkinVs
@@ -431,6 +475,16 @@ technique RenderEMD_Point2
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
+  end
+end
+technique RenderEMD_Point2_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Point2BaseFs
+    CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
   end
 end
 technique RenderEMD_Point2_Add

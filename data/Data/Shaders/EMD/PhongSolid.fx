@@ -323,6 +323,16 @@ technique RenderEMD_Dir1
     DestBlend = InvSrcAlpha
   end
 end
+technique RenderEMD_Dir1_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Dir1BaseFs
+    CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
+  end
+end
 technique RenderEMD_Dir1_Add
   pass P0
     vertex SkinVs
@@ -346,6 +356,16 @@ technique RenderEMD_Dir2
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
+  end
+end
+technique RenderEMD_Dir2_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Dir2BaseFs
+    CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
   end
 end
 technique RenderEMD_Dir2_Add
@@ -373,6 +393,16 @@ technique RenderEMD_Dir3
     DestBlend = InvSrcAlpha
   end
 end
+technique RenderEMD_Dir3_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Dir3BaseFs
+    CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
+  end
+end
 technique RenderEMD_Dir3_Add
   pass P0
     vertex SkinVs
@@ -398,6 +428,16 @@ technique RenderEMD_Point1
     DestBlend = InvSrcAlpha
   end
 end
+technique RenderEMD_Point1_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Point1BaseFs
+    CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
+  end
+end
 technique RenderEMD_Point1_Add
   pass P0
     vertex SkinVs
@@ -421,6 +461,16 @@ technique RenderEMD_Point2
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
+  end
+end
+technique RenderEMD_Point2_Opaque
+  pass P0
+    vertex SkinVs
+    fragment Point2BaseFs
+    CullMode = CCW
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
   end
 end
 technique RenderEMD_Point2_Add

@@ -2,7 +2,8 @@
 // Skinned on the GPU through the bone palette. Alpha is tested last, as in
 // Phong.fx: cheaper on a software renderer, the same pixels. Depth writing
 // and testing are set here, as an additive Phong batch before may have
-// turned depth writes off.
+// turned depth writes off. "RenderEMD_Opaque" does not blend, for draws
+// whose pixels come out opaque anyway (see Phong.fx).
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorld = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -64,5 +65,15 @@ technique RenderEMD
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha
     DestBlend = InvSrcAlpha
+  end
+end
+technique RenderEMD_Opaque
+  pass P0
+    vertex SkinVs
+    fragment SingleFs
+    CullMode = None
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    AlphaBlendEnable = false
   end
 end

@@ -170,13 +170,31 @@ void BM_ModelEffect(benchmark::State& state, const char* effect, const char* tec
   state.SetItemsProcessed(int64_t(pixels));
 }
 
-BENCHMARK_CAPTURE(BM_ModelEffect, Single, "Single", "RenderEMD")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_ModelEffect, PhongDir1, "Phong", "RenderEMD_Dir1")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_ModelEffect, PhongDir1Add, "Phong", "RenderEMD_Dir1_Add")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_ModelEffect, PhongDir3, "Phong", "RenderEMD_Dir3")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_ModelEffect, PhongPoint2, "Phong", "RenderEMD_Point2")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_ModelEffect, PhongSolidDir1, "PhongSolid", "RenderEMD_Dir1")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// Each first pass with its "_Opaque" twin, an additive pass, the larger
+// batches, and the culling variant.
+struct Case {
+  const char* name;
+  const char* effect;
+  const char* technique;
+};
+const Case kCases[] = {
+    {"Single", "Single", "RenderEMD"},           {"SingleOpaque", "Single", "RenderEMD_Opaque"},
+    {"PhongDir1", "Phong", "RenderEMD_Dir1"},    {"PhongDir1Opaque", "Phong", "RenderEMD_Dir1_Opaque"},
+    {"PhongDir1Add", "Phong", "RenderEMD_Dir1_Add"}, {"PhongDir3", "Phong", "RenderEMD_Dir3"},
+    {"PhongPoint2", "Phong", "RenderEMD_Point2"}, {"PhongSolidDir1", "PhongSolid", "RenderEMD_Dir1"},
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const Case& c : kCases)
+    benchmark::RegisterBenchmark((std::string("BM_ModelEffect/") + c.name).c_str(), BM_ModelEffect, c.effect,
+                                 c.technique)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -6,6 +6,7 @@
 
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
+#include "render/texture_loader.h"
 #include "media/media_pack.h"
 #include "platform/file_io.h"
 #include "base/fixed_text.h"
@@ -362,6 +363,22 @@ void EmdMesh::BindMaterial(int material) {
   device.SetSamplerState(0, kSampAddressV, Addressing(m.wrapV));
   for (int stage = 0; stage < std::max(m.textureCount, 1); ++stage)
     textures.BindOrWhite(stage, stage < m.textureCount ? m.textures[stage].index : -1);
+}
+
+bool EmdMesh::DiffuseMapsOpaque(bool onlyMaterial, int material) const {
+  if (!texturing_) return false;  // stage 0 keeps whatever was bound before
+  const TextureCache& textures = render_->textures;
+  for (const EmdMeshObject& object : objects_)
+    for (const EmdMeshFaceGroup& group : object.faceGroups) {
+      if (group.faceCount == 0 || group.indexBuffer < 0 || (onlyMaterial && group.material != material)) continue;
+      if (group.material < 0 || group.material >= GetMaterialCount()) continue;  // reads white
+      const EmdMeshMaterial& m = materials_[size_t(group.material)];
+      const int index = m.textureCount > 0 ? m.textures[0].index : -1;
+      if (index < 0 || !textures.IsLoaded(index)) continue;  // reads white
+      const TextureEntry& entry = textures.Entry(index);
+      if (entry.kind != 0 || entry.texture == nullptr || TextureFormatHasAlpha(entry.texture->Format())) return false;
+    }
+  return true;
 }
 
 void EmdMesh::Render(const EffectRef& effect, const char* technique, bool onlyMaterial, int material) {

@@ -128,6 +128,10 @@ class EmdMesh {
   const std::vector<Float4x4>& Palette() const { return palette_; }
   void SetTexturing(bool texturing) { texturing_ = texturing; }
   bool Texturing() const { return texturing_; }
+  // Whether every diffuse map (stage 0) a Render with these arguments reads
+  // is without alpha, the white an empty stage reads included: with full
+  // power and an opaque material colour its pixels then come out opaque.
+  bool DiffuseMapsOpaque(bool onlyMaterial, int material) const;
   void SetAlphaRef(uint32_t value) { alphaRef_ = value; }
   uint32_t AlphaRef() const { return alphaRef_; }
   // Set by the model node while it draws at reduced opacity.

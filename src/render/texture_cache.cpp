@@ -184,6 +184,8 @@ void TextureCache::LoadImageList(int index, const std::vector<uint8_t>& bytes) {
   }
   TextureEntry& e = entries_[index];  // Load may have moved the entries
   e.frames = std::move(refs);
+  e.frameDurations.clear();
+  for (const ImageListFrameRef& f : e.frames) e.frameDurations.push_back(f.duration);
   e.kind = 6;
   e.animated = true;
   e.time = 0.f;
@@ -203,9 +205,7 @@ GpuTexture* TextureCache::ShownTexture(int index) const {
   if (index < 0 || index >= int(entries_.size())) return nullptr;
   const TextureEntry* e = &entries_[index];
   if (e->kind == 6 && e->loaded) {
-    std::vector<float> durations;
-    for (const ImageListFrameRef& f : e->frames) durations.push_back(f.duration);
-    int frame = ImageListFrameAt(durations, e->time);
+    int frame = ImageListFrameAt(e->frameDurations, e->time);
     int target = frame >= 0 ? e->frames[frame].texture.index : -1;
     e = target >= 0 && target < int(entries_.size()) ? &entries_[target] : nullptr;
   }

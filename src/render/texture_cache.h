@@ -35,6 +35,7 @@ struct TextureEntry {
   bool created = false;
   float time = 0.f;
   std::vector<ImageListFrameRef> frames;
+  std::vector<float> frameDurations;  // of frames, kept so drawing allocates nothing
   int width = 0, height = 0;
   int kind = 0;  // 0 2D, 1 cube, 2 volume, 3 render-target 2D, 5 depth surface, 6 image list, 7 render-target cube
   uint32_t format = 0;

@@ -15,7 +15,6 @@
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
 #include "render/render_device.h"
-#include "render/texture_loader.h"
 #include "base/fixed_text.h"
 #include "scene/field_table.h"
 #include "scene/render_queue.h"
@@ -36,24 +35,6 @@ void* gObserverContext = nullptr;
 // Effects that take no vertex programs of version 2 cannot run our model
 // effects' skinning; such devices draw everything with the unlit one.
 bool DeviceRunsModelEffects(const RenderDevice& device) { return device.SupportsVertexShader(2, 0); }
-
-// Whether every diffuse map (stage 0) the draw reads is without alpha, the
-// white an empty stage reads included. With full power and an opaque
-// material colour, the model effects' pixels then come out opaque.
-bool DiffuseMapsOpaque(const EmdMesh& mesh, const TextureCache& textures, bool onlyMaterial, int material) {
-  if (!mesh.Texturing()) return false;  // stage 0 keeps whatever was bound before
-  for (int o = 0; o < mesh.GetObjectCount(); ++o)
-    for (const EmdMeshFaceGroup& group : mesh.Object(o).faceGroups) {
-      if (group.faceCount == 0 || group.indexBuffer < 0 || (onlyMaterial && group.material != material)) continue;
-      if (group.material < 0 || group.material >= mesh.GetMaterialCount()) continue;
-      const EmdMeshMaterial& m = mesh.Material(group.material);
-      const int index = m.textureCount > 0 ? m.textures[0].index : -1;
-      if (index < 0 || !textures.IsLoaded(index)) continue;
-      const TextureEntry& entry = textures.Entry(index);
-      if (entry.kind != 0 || entry.texture == nullptr || TextureFormatHasAlpha(entry.texture->Format())) return false;
-    }
-  return true;
-}
 
 }  // namespace
 
@@ -470,7 +451,7 @@ void Model::DrawSubMaterial(int index, EmdMesh& mesh, const ModelSubMaterial& su
   // "_Opaque" technique, where the effect has one).
   float r = 0, g = 0, b = 0, a = 0;
   const bool opaque = power >= 1 && sub.material != nullptr && sub.material->GetColor("Color", r, g, b, a) &&
-                      a >= 1 && DiffuseMapsOpaque(mesh, Services().textures, UseSubMaterial, index);
+                      a >= 1 && mesh.DiffuseMapsOpaque(UseSubMaterial, index);
 
   if (sub.material == nullptr || !sub.material->supportDL) {
     DrawMesh(effect, "RenderEMD", index, opaque);

@@ -73,7 +73,11 @@ class ModelEffects : public ::testing::Test {
 
   // A quad over the left half of the view (clip space), facing -z (towards
   // the viewer of a left-handed view), on the given bones and weights.
-  static void LeftHalf(SkinVertex out[4], const uint8_t bones[4], const float weights[4]) {
+  // Bone 0 with weight 1: how a static model's vertices come.
+  static constexpr uint8_t kStaticBones[4] = {0, 0, 0, 0};
+  static constexpr float kStaticWeights[4] = {1, 0, 0, 0};
+  static void LeftHalf(SkinVertex out[4], const uint8_t bones[4] = kStaticBones,
+                       const float weights[4] = kStaticWeights) {
     const float corners[4][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
       SkinVertex& v = out[i];
@@ -84,6 +88,15 @@ class ModelEffects : public ::testing::Test {
       v.nz = -1;
       v.colour = 0xFFFFFFFF;
     }
+  }
+  // Phong with the ambient and specular terms off: only its light batches light.
+  EffectRef PhongLitByBatchesOnly() {
+    EffectRef phong = cache_->Find("Phong");
+    const float noAmbient[4] = {0, 0, 0, 1};
+    cache_->SetVector(phong, "ambient", noAmbient);
+    cache_->SetFloat(phong, "ambient_pow", 0);
+    cache_->SetFloat(phong, "specular_pow", 0);
+    return phong;
   }
   void Draw(const char* effect, const char* technique, const SkinVertex quad[4]) {
     EffectRef ref = cache_->Find(effect);
@@ -144,10 +157,8 @@ TEST_F(ModelEffects, BonesMoveVerticesByTheirWeights) {
 }
 
 TEST_F(ModelEffects, SingleTakesColourPowerAndAlphaReference) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex quad[4];
-  LeftHalf(quad, bones, weights);
+  LeftHalf(quad);
   EffectRef single = cache_->Find("Single");
   const float color[4] = {1, 0.5f, 0, 1}, node[4] = {1, 1, 1, 0.5f};
   cache_->SetFloatArray(single, "Color", color, 4);
@@ -189,15 +200,9 @@ TEST_F(ModelEffects, PhongHasEveryBatchTechniqueOfItsTemplate) {
 }
 
 TEST_F(ModelEffects, PhongLightsByDirectionAndAddsFurtherBatches) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex quad[4];
-  LeftHalf(quad, bones, weights);
-  EffectRef phong = cache_->Find("Phong");
-  const float noAmbient[4] = {0, 0, 0, 1};
-  cache_->SetVector(phong, "ambient", noAmbient);
-  cache_->SetFloat(phong, "ambient_pow", 0);
-  cache_->SetFloat(phong, "specular_pow", 0);
+  LeftHalf(quad);
+  EffectRef phong = PhongLitByBatchesOnly();
   struct Case {
     const char* technique;
     float colour[4];     // one light, RGB and power
@@ -225,10 +230,8 @@ TEST_F(ModelEffects, PhongLightsByDirectionAndAddsFurtherBatches) {
 }
 
 TEST_F(ModelEffects, EveryPhongTechniqueLeavesTexelsBelowTheAlphaReference) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex quad[4];
-  LeftHalf(quad, bones, weights);
+  LeftHalf(quad);
   EffectRef phong = cache_->Find("Phong");
   // White lights straight onto the face, so every technique changes the
   // background where it draws.
@@ -284,10 +287,8 @@ TEST(ModelEffectFiles, PhongSolidIsPhongWithBackFacesCulled) {
 }
 
 TEST_F(ModelEffects, PhongSolidCullsFacesTurnedAwayAndPhongDrawsBoth) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex front[4], back[4];
-  LeftHalf(front, bones, weights);
+  LeftHalf(front);
   // The same quad wound the other way round: its back seen.
   for (int i = 0; i < 4; ++i) back[i] = front[i ^ 1];
   const float white[4] = {1, 1, 1, 1}, onto[4] = {0, 0, 1, 0};
@@ -313,11 +314,9 @@ TEST_F(ModelEffects, PhongSolidCullsFacesTurnedAwayAndPhongDrawsBoth) {
 // after the pass); the next model's first pass must write depth again, or
 // what is drawn behind it later shows through.
 TEST_F(ModelEffects, FirstPassesWriteDepthAfterAnAdditiveBatch) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex nearQuad[4], farQuad[4];
-  LeftHalf(nearQuad, bones, weights);
-  LeftHalf(farQuad, bones, weights);
+  LeftHalf(nearQuad);
+  LeftHalf(farQuad);
   for (SkinVertex& v : nearQuad) v.z = 0.3f;
   const float black[4] = {0, 0, 0, 1};
   for (const char* effect : {"Phong", "PhongSolid", "Single"}) {
@@ -339,10 +338,8 @@ TEST_F(ModelEffects, FirstPassesWriteDepthAfterAnAdditiveBatch) {
 // The "_Opaque" twins draw what their blended first pass draws when the
 // pixels come out opaque, over any background, and leave blending off.
 TEST_F(ModelEffects, OpaqueTwinsDrawWhatTheirFirstPassDraws) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex quad[4];
-  LeftHalf(quad, bones, weights);
+  LeftHalf(quad);
   const float lights[12] = {1, 0.9f, 0.6f, 1, 0.2f, 0.3f, 1, 0.5f, 1, 1, 1, 0.25f};
   const float ways[12] = {0, 0, 1, 0, 0.5f, -0.5f, 1, 0, -0.3f, 0.2f, 1, 0};
   const float lamps[8] = {-0.5f, 0, -0.5f, 3, -0.8f, 0.5f, -0.2f, 2};
@@ -378,15 +375,9 @@ TEST_F(ModelEffects, OpaqueTwinsDrawWhatTheirFirstPassDraws) {
 }
 
 TEST_F(ModelEffects, PhongPointLightFallsOffWithDistance) {
-  const uint8_t bones[4] = {0, 0, 0, 0};
-  const float weights[4] = {1, 0, 0, 0};
   SkinVertex quad[4];
-  LeftHalf(quad, bones, weights);
-  EffectRef phong = cache_->Find("Phong");
-  const float noAmbient[4] = {0, 0, 0, 1};
-  cache_->SetVector(phong, "ambient", noAmbient);
-  cache_->SetFloat(phong, "ambient_pow", 0);
-  cache_->SetFloat(phong, "specular_pow", 0);
+  LeftHalf(quad);
+  EffectRef phong = PhongLitByBatchesOnly();
   // The quad lies at z 0.5 across x -1..0; a light of radius 2 in front of its
   // middle lights the middle more than the far edge.
   const float colour[4] = {1, 1, 1, 1}, position[4] = {-0.5f, 0, -0.5f, 2};

@@ -3,6 +3,7 @@
 #include "app/subsystem_hooks.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/config_dialog.h"
 #include "app/saver_app.h"
@@ -87,7 +88,8 @@ void RunConfigDialog(SaverApp& app) {
   AppDialogHost host(app);
   ConfigDialog dialog(app.Pack(), app.PackData(), app.Settings(), store, TheRenderDevice(), host);
   dialog.openAddress = OpenAddressWithDesktop;
-  RunGtkDialog(ConfigDialogTemplate(), dialog);
+  const char* layout = std::getenv("KETRA3D_DIALOG_LAYOUT");
+  RunGtkDialog(ConfigDialogTemplate(), dialog, layout != nullptr ? layout : "");
 }
 
 }  // namespace saver_hooks

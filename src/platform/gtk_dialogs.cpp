@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -25,7 +26,7 @@ class GtkDialogWindow : public DialogControls {
     if (window_ != nullptr) gtk_widget_destroy(window_);
   }
 
-  int Run(GtkWindow* owner);
+  int Run(GtkWindow* owner, const std::string& layoutFile = {});
 
   bool Has(int id) const override { return controls_.count(id) != 0; }
   void SetTitle(const std::string& title) override { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
@@ -80,6 +81,7 @@ class GtkDialogWindow : public DialogControls {
     return it == controls_.end() ? nullptr : &it->second;
   }
   GtkWidget* MakeWidget(Control& c);
+  void WriteLayout(const std::string& file);
 
   const DialogTemplate& template_;
   DialogHandler& handler_;
@@ -235,7 +237,24 @@ GtkWidget* GtkDialogWindow::MakeWidget(Control& c) {
   return w;
 }
 
-int GtkDialogWindow::Run(GtkWindow* owner) {
+void GtkDialogWindow::WriteLayout(const std::string& file) {
+  // Until the window is mapped and laid out, allocations are placeholders.
+  for (int i = 0; i < 200 && !gtk_widget_get_mapped(window_); ++i) gtk_main_iteration_do(TRUE);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  std::string temp = file + ".part";
+  std::FILE* out = std::fopen(temp.c_str(), "w");
+  if (out == nullptr) return;
+  for (const auto& [id, c] : controls_) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(c.widget, window_, 0, 0, &x, &y);
+    std::fprintf(out, "%d %d %d %d %d\n", id, x, y, gtk_widget_get_allocated_width(c.widget),
+                 gtk_widget_get_allocated_height(c.widget));
+  }
+  std::fclose(out);
+  std::rename(temp.c_str(), file.c_str());  // readers never see half a file
+}
+
+int GtkDialogWindow::Run(GtkWindow* owner, const std::string& layoutFile) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_modal(window, TRUE);
@@ -260,6 +279,7 @@ int GtkDialogWindow::Run(GtkWindow* owner) {
   handler_.OnInit(*this);
   gtk_widget_show_all(window_);
   if (const Control* ok = Find(template_.defaultButton)) gtk_widget_grab_focus(ok->widget);
+  if (!layoutFile.empty()) WriteLayout(layoutFile);
   while (!ended_) gtk_main_iteration_do(TRUE);
   gtk_widget_destroy(window_);
   window_ = nullptr;
@@ -376,10 +396,10 @@ bool GtkDialogsAvailable() {
   return available;
 }
 
-int RunGtkDialog(const DialogTemplate& dialog, DialogHandler& handler) {
+int RunGtkDialog(const DialogTemplate& dialog, DialogHandler& handler, const std::string& layoutFile) {
   if (!GtkDialogsAvailable()) return -1;
   GtkDialogWindow window(dialog, handler);
-  return window.Run(nullptr);
+  return window.Run(nullptr, layoutFile);
 }
 
 bool OpenAddressWithDesktop(const std::string& address) {

@@ -13,8 +13,10 @@ bool GtkDialogsAvailable();
 
 // Shows the dialog until its handler ends it; the handler's result. Enter
 // presses the default button and Escape or closing the window the cancel
-// button, as in any dialog.
-int RunGtkDialog(const DialogTemplate& dialog, DialogHandler& handler);
+// button, as in any dialog. layoutFile (for tests that drive the dialog as a
+// person would): once shown, each control's "id x y width height" in window
+// coordinates is written there, one line each.
+int RunGtkDialog(const DialogTemplate& dialog, DialogHandler& handler, const std::string& layoutFile = {});
 
 // Starts "xdg-open ADDRESS" with an argument vector (no shell reads the
 // address) and without waiting for it; false when it could not be started.

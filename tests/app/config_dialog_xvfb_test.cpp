@@ -2,7 +2,8 @@
 // under Xvfb) with xdotool: it opens with its title and picture, a change and
 // OK (or Enter) write the user's settings file, Cancel after changes and
 // Restore Defaults leaves the file as it was, Escape closes it, and a second
-// /c while it is open exits at once. Writes config_dialog.png to look at.
+// /c while it is open exits at once, and the trace log records its steps.
+// Writes config_dialog.png to look at.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -47,10 +48,12 @@ class ConfigDialogOnX11 : public ::testing::Test {
             "SDL_VIDEODRIVER=x11", "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1", "KETRA3D_DIALOG_LAYOUT=" + layout};
   }
   // Starts /c and waits until the dialog is on screen with its controls laid out.
-  bool Open(SaverProcess& saver) {
+  bool Open(SaverProcess& saver, std::vector<std::string> extraEnv = {}) {
     const std::string layout = folder_.path + "/layout.txt";
     std::remove(layout.c_str());
-    if (!saver.Start({"/c"}, Env(layout))) return false;
+    std::vector<std::string> env = Env(layout);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    if (!saver.Start({"/c"}, env, folder_.path)) return false;
     for (int i = 0; i < 600 && !Exists(layout); ++i) usleep(50000);
     std::istringstream lines(ReadFile(layout));
     int id;
@@ -123,7 +126,7 @@ TEST_F(ConfigDialogOnX11, CancelAfterChangesAndRestoreDefaultsLeavesTheFileAsItW
 
 TEST_F(ConfigDialogOnX11, EscapeClosesItAndASecondStartExitsAtOnceMeanwhile) {
   SaverProcess first;
-  ASSERT_TRUE(Open(first));
+  ASSERT_TRUE(Open(first, {"KETRA3D_LOG=1"}));
   SaverProcess second;
   ASSERT_TRUE(second.Start({"/c"}, Env(folder_.path + "/second.txt")));
   EXPECT_EQ(second.Wait(20), 0);
@@ -135,6 +138,13 @@ TEST_F(ConfigDialogOnX11, EscapeClosesItAndASecondStartExitsAtOnceMeanwhile) {
   EXPECT_EQ(first.Wait(20), 0);
   EXPECT_FALSE(Exists(settingsFile_));
   EXPECT_EQ(FindX11WindowByName(kTitle), 0u);
+  // The trace of the first: the dialog's steps, closed by Escape without a write.
+  std::string log = ReadFile(folder_.path + "/Config_Log.txt");
+  EXPECT_NE(log.find("Read settings from reg complete.\nVideo mode controls init complete.\n"
+                     "Dialog controls init complete.\nDef Dialog controls init complete.\n"
+                     "Create Config Window complete.\nLog finished\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

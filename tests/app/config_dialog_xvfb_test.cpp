@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/image_io.h"
 #include "platform/window_system.h"
 #include "saver_process.h"
 
@@ -48,6 +49,17 @@ class ConfigDialogOnX11 : public ::testing::Test {
             "SDL_VIDEODRIVER=x11", "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1", "KETRA3D_DIALOG_LAYOUT=" + layout};
   }
   // Starts /c and waits until the dialog is on screen with its controls laid out.
+  // The saver with a pack of only the settings and text files: no scene to
+  // load, so a run draws black (as bright as the user's setting makes it).
+  std::string SaverWithoutScene() {
+    const std::string data = folder_.path + "/bare";
+    const std::string exe = folder_.path + "/bare-saver";
+    if (RunShell("mkdir -p " + data + "/Data && cp -r " + std::string(KETRA_SOURCE_DIR) + "/data/Data/cfg " + data +
+                 "/Data/") != 0 ||
+        !MakeSaverWithPack(data, exe))
+      return {};
+    return exe;
+  }
   bool Open(SaverProcess& saver, std::vector<std::string> extraEnv = {}) {
     const std::string layout = folder_.path + "/layout.txt";
     std::remove(layout.c_str());
@@ -107,6 +119,33 @@ TEST_F(ConfigDialogOnX11, OpensWithTitleAndPictureAndOkWritesTheChange) {
   EXPECT_NE(written.find("ShowFPS=dword:00000002"), std::string::npos) << written;
   EXPECT_EQ(written.find("GmCntrl=dword:00000064"), std::string::npos) << written;  // no longer 100
   EXPECT_NE(written.find("FrameCap=dword:0000003c"), std::string::npos) << written;
+}
+
+// End on the focused slider is a keyboard move: gamma follows when the key is
+// released, OK writes it, and the next run draws with it.
+TEST_F(ConfigDialogOnX11, ChosenBrightnessReachesTheNextRun) {
+  SaverProcess dialog;
+  dialog.program = SaverWithoutScene();
+  ASSERT_FALSE(dialog.program.empty());
+  ASSERT_TRUE(Open(dialog));
+  Click(1046, 0.3);
+  Key("End");
+  Key("Return");
+  ASSERT_EQ(dialog.Wait(20), 0);
+  std::string written = ReadFile(settingsFile_);
+  EXPECT_NE(written.find("GmCntrl=dword:000000c8"), std::string::npos) << written;
+
+  const std::string shot = folder_.path + "/run.png";
+  SaverProcess run;
+  run.program = dialog.program;
+  std::vector<std::string> env = Env("");
+  env.insert(env.end(), {"SDL_VIDEODRIVER=offscreen", "KETRA3D_FRAMES=3", "KETRA3D_SCREENSHOT=" + shot});
+  ASSERT_TRUE(run.Start({"/t"}, env, folder_.path));
+  ASSERT_EQ(run.Wait(60), 0);
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadImage(shot, pixels, width, height));
+  EXPECT_EQ(pixels[0], 0xFF959595u);  // black lifted by brightness 200
 }
 
 TEST_F(ConfigDialogOnX11, CancelAfterChangesAndRestoreDefaultsLeavesTheFileAsItWas) {

@@ -60,12 +60,12 @@ class ConfigDialogOnX11 : public ::testing::Test {
       return {};
     return exe;
   }
-  bool Open(SaverProcess& saver, std::vector<std::string> extraEnv = {}) {
+  bool Open(SaverProcess& saver, std::vector<std::string> extraEnv = {}, std::vector<std::string> args = {"/c"}) {
     const std::string layout = folder_.path + "/layout.txt";
     std::remove(layout.c_str());
     std::vector<std::string> env = Env(layout);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    if (!saver.Start({"/c"}, env, folder_.path)) return false;
+    if (!saver.Start(args, env, folder_.path)) return false;
     for (int i = 0; i < 600 && !Exists(layout); ++i) usleep(50000);
     std::istringstream lines(ReadFile(layout));
     int id;
@@ -163,9 +163,10 @@ TEST_F(ConfigDialogOnX11, CancelAfterChangesAndRestoreDefaultsLeavesTheFileAsItW
   EXPECT_EQ(ReadFile(settingsFile_), before);
 }
 
+// Started without a switch, as a host without a configure switch does.
 TEST_F(ConfigDialogOnX11, EscapeClosesItAndASecondStartExitsAtOnceMeanwhile) {
   SaverProcess first;
-  ASSERT_TRUE(Open(first, {"KETRA3D_LOG=1"}));
+  ASSERT_TRUE(Open(first, {"KETRA3D_LOG=1"}, {}));
   SaverProcess second;
   ASSERT_TRUE(second.Start({"/c"}, Env(folder_.path + "/second.txt")));
   EXPECT_EQ(second.Wait(20), 0);

@@ -58,7 +58,7 @@ constexpr int kAboutCredits = 1117;
 constexpr int kAboutLogo = 1118;
 }  // namespace config_ids
 
-// The label of the frame cap field when the text file has no "FrameCap" key.
+// The label of the frame cap field: the text file has no key for it.
 constexpr const char* kFrameCapFallbackLabel = "Frame cap (fps, 0 = none)";
 constexpr int kFrameCapMax = 1000;
 

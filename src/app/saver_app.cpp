@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/command_line.h"
@@ -67,7 +68,9 @@ void SaverApp::Create(const char* commandLine) {
     return;
   }
 
-  TheLog().SetEnabled(loggingSwitch_);
+  // KETRA3D_LOG=1 turns the trace on for one run (the file goes to the working folder).
+  const char* logRequest = std::getenv("KETRA3D_LOG");
+  TheLog().SetEnabled(loggingSwitch_ || (logRequest != nullptr && std::strcmp(logRequest, "1") == 0));
   TheLog().Open(IsPlayingMode(mode_) ? "Saver_Log.txt" : "Config_Log.txt");
 
   RenderDevice& device = TheRenderDevice();

@@ -24,6 +24,7 @@ struct SaverSettings {
   bool UseDesktopSettings = true;
   int32_t ClockType = 2;  // 0 = 12-hour digits, 1 = 24-hour digits, 2 = analog
   int32_t Gamma = 100;    // percent
+  int32_t FrameCap = 60;  // frames per second at most, 0 = no cap
 
   bool operator==(const SaverSettings&) const = default;
 };

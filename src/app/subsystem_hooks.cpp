@@ -2,9 +2,15 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/config_dialog.h"
 #include "app/saver_app.h"
 #include "log/log.h"
 #include "nodes/all_types.h"
+#include "platform/gtk_dialogs.h"
+#include "platform/registry_store.h"
 #include "scene/saver_start.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
@@ -22,6 +28,19 @@ Scene& TheScene() {
   static Scene scene{ProgramTypes(), TheServices()};
   return scene;
 }
+
+// The application's overridable steps, called by the configuration dialog.
+class AppDialogHost : public ConfigDialogHost {
+ public:
+  explicit AppDialogHost(SaverApp& app) : app_(app) {}
+  void OnRunStart() override { app_.OnRunStart(); }
+  void OnSettingsWritten() override { app_.OnSettingsWritten(); }
+  void OnDefaultsRestored() override { app_.OnDefaultsRestored(); }
+  void OnDialogListsFilled() override { app_.OnDialogListsFilled(kNoWindow); }
+
+ private:
+  SaverApp& app_;
+};
 
 }  // namespace
 
@@ -60,6 +79,17 @@ void DrawHud(RenderDevice&, const SaverSettings&, int) {}
 void ReleaseTextures() { TheServices().textures.ReleaseAll(); }
 void FreeSound() {}
 
-void RunConfigDialog(SaverApp&) {}
+void RunConfigDialog(SaverApp& app) {
+  if (!GtkDialogsAvailable()) {
+    std::fprintf(stderr, "ketra3d-saver: the configuration dialog needs a display, and none could be opened\n");
+    return;
+  }
+  RegistryStore store;
+  AppDialogHost host(app);
+  ConfigDialog dialog(app.Pack(), app.PackData(), app.Settings(), store, TheRenderDevice(), host);
+  dialog.openAddress = OpenAddressWithDesktop;
+  const char* layout = std::getenv("KETRA3D_DIALOG_LAYOUT");
+  RunGtkDialog(ConfigDialogTemplate(), dialog, layout != nullptr ? layout : "");
+}
 
 }  // namespace saver_hooks

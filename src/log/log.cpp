@@ -3,6 +3,7 @@
 #include "log/log.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "platform/message_box.h"
 
@@ -20,6 +21,8 @@ void Log::Open(const char* fileName) {
     return;
   }
   open_ = true;
+  written_ = 0;
+  full_ = false;
   Write("Log started");
   Write("%s", "");
 }
@@ -31,13 +34,26 @@ void Log::Write(const char* format, ...) {
   // At most kBufferSize - 1 characters and the terminator.
   std::vsnprintf(buffer_, sizeof(buffer_), format, args);
   va_end(args);
-  std::fputs(buffer_, file_);
+  if (full_) return;
+  // Room is kept for the full notice and the closing line.
+  long reserve = static_cast<long>(std::strlen(kFullLine) + std::strlen("Log finished") + 2);
+  if (written_ + static_cast<long>(std::strlen(buffer_)) + 1 > maxBytes_ - reserve) {
+    Put(kFullLine);
+    full_ = true;
+    return;
+  }
+  Put(buffer_);
+}
+
+void Log::Put(const char* line) {
+  std::fputs(line, file_);
   std::fputc('\n', file_);
+  written_ += static_cast<long>(std::strlen(line)) + 1;
 }
 
 void Log::Close() {
   if (!enabled_ || !open_) return;
-  Write("Log finished");
+  Put("Log finished");
   std::fclose(file_);
   file_ = nullptr;
   open_ = false;

@@ -81,10 +81,12 @@ TEST_F(SaverEndToEnd, FullScreenCoversTheDisplayAndEndsAfterItsFrames) {
   EXPECT_NE(saver.Output().find("frames: 5\n"), std::string::npos);
 }
 
+// Without a display the configuration dialog cannot show: /c says so and ends.
 TEST_F(SaverEndToEnd, ConfigAndPasswordModesReturnAtOnce) {
   for (const char* mode : {"/c", "/a"}) {
     SaverProcess saver;
-    ASSERT_TRUE(saver.Start({mode, "1234"}, Env({"KETRA3D_STATS=1"}), folder_.path));
+    ASSERT_TRUE(saver.Start({mode, "1234"}, Env({"KETRA3D_STATS=1", "DISPLAY=", "WAYLAND_DISPLAY=", "GDK_BACKEND=x11"}),
+                            folder_.path));
     EXPECT_EQ(saver.Wait(30), 0) << mode;
     EXPECT_NE(saver.Output().find("frames: 0\n"), std::string::npos) << mode;
   }

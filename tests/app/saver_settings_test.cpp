@@ -131,6 +131,7 @@ TEST_F(RegistrySettingsTest, WriteThenReadGivesTheSameSettings) {
   written.Gamma = 180;
   written.MusicVolume = 35;
   written.SoundVolume = 20;
+  written.FrameCap = 0;  // no cap: a stored 0 counts
   WriteRegistrySettings(store, key_, written);
 
   RegistryStore reader(folder_ + "/r.ini");

@@ -47,6 +47,25 @@ TEST(Log, EnabledLogWritesLinesAndCutsLongMessages) {
   EXPECT_EQ(text, expected);
 }
 
+TEST(Log, TheFileStopsGrowingAtItsLimit) {
+  std::string path = "/tmp/ketra_log_full_" + std::to_string(getpid()) + ".txt";
+  Log log;
+  log.Enable();
+  log.SetMaxBytes(200);
+  for (int round = 0; round < 2; ++round) {  // a second Open starts counting again
+    log.Open(path.c_str());
+    for (int i = 0; i < 100; ++i) log.Write("Device was lost. %d", i);
+    log.Close();
+    std::string text = Slurp(path);
+    EXPECT_LE(text.size(), 200u);
+    EXPECT_EQ(text.rfind("Log started\n\nDevice was lost. 0\nDevice was lost. 1\n", 0), 0u) << text;
+    std::string end = std::string(Log::kFullLine) + "\nLog finished\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+  }
+  unlink(path.c_str());
+}
+
 TEST(Log, UncreatableFileLeavesTheLogClosed) {
   setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
   Log log;

@@ -7,6 +7,7 @@
 // [SECTION] Window procedure and shutdown
 #include "app/saver_app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "app/subsystem_hooks.h"
 #include "log/log.h"
 #include "platform/image_io.h"
+#include "platform/process_info.h"
 #include "platform/registry_store.h"
 #include "platform/window_system.h"
 #include "render/render_device.h"
@@ -192,6 +194,8 @@ void SaverApp::Run() {
   settings_.BitCount = FormatBitCount(device.BackBufferFormat);
   settings_.FSAA = static_cast<int32_t>(device.MultiSampleType);
   procState_.exitOnMouseMove = settings_.ExitOnMouseMove;
+  // The hooks that run frames back to back for tests and benchmarks keep doing so.
+  pacer_.SetCap(hooks_.RunsUncapped() ? 0 : settings_.FrameCap);
   RunSaver();
   WriteScreenshotOnce();
   DestroyAppWindow(mainWindow_);
@@ -242,6 +246,14 @@ void SaverApp::RunSaver() {
       if (msg.message == kMsgQuit) break;
       DispatchAppMessage(msg);
     } else if (!preview) {
+      // Within the frame cap: wait for the next frame's time, or for a
+      // message, whichever comes first.
+      double waitMs = pacer_.WaitMs(MonotonicSeconds() * 1000.0);
+      if (waitMs > 0) {
+        WaitForAppEvent(static_cast<int>(std::ceil(std::min(waitMs, 100.0))));
+        continue;
+      }
+      pacer_.FrameStarted(MonotonicSeconds() * 1000.0);
       // Without a device, or with a lost one, nothing is drawn: wait for the
       // next message instead of spinning a processor core on failed frames.
       if (GpuFailed(Frame())) WaitForAppEvent(10);

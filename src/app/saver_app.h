@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/dib_picture.h"
+#include "app/frame_pacer.h"
 #include "app/saver_mode.h"
 #include "app/saver_settings.h"
 #include "app/test_hooks.h"
@@ -114,6 +115,7 @@ class SaverApp {
   InstanceLock windowLock_;
   TestHooks hooks_;
   FrameStats stats_;
+  FramePacer pacer_;
   bool screenshotWritten_ = false;
 };
 

@@ -7,6 +7,7 @@
 //   KETRA3D_FIXED_STEP=MS   every frame advances the scene by exactly MS ms
 //   KETRA3D_STATS=1         print frame statistics at exit
 //   KETRA3D_SEED=N          seed the random numbers with N (read in main)
+// FRAMES, NOVSYNC and FIXED_STEP also lift the user's frame cap.
 // Never command-line switches: those belong to the screensaver contract.
 #pragma once
 
@@ -24,6 +25,9 @@ struct TestHooks {
   bool stats = false;
 
   static TestHooks FromEnvironment();
+  // A frame count, no waiting for retrace or a fixed step: the frames run
+  // back to back, beyond the user's frame cap.
+  bool RunsUncapped() const { return frames > 0 || noVsync || fixedStepMs > 0; }
   // The file of frame number frame (counted from 1) in a series.
   std::string SeriesFile(long frame) const;
 };

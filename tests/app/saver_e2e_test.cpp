@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +116,49 @@ TEST_F(SaverEndToEnd, PreviewWithoutAUsableWindowIdEndsWithAnError) {
     EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(saver.Output(), "");
+  }
+}
+
+// The user's frame cap holds where presentation does not wait for retrace
+// (nothing waits headless): with a cap of 20, five seconds present about 100
+// frames and use far less than a core; without a cap, many more frames.
+TEST_F(SaverEndToEnd, FrameCapLimitsFramesAndProcessorTime) {
+  struct Case {
+    uint32_t cap;
+    double minPerFiveSeconds, maxPerFiveSeconds;
+  };
+  for (const Case& c : {Case{20, 90, 110}, Case{0, 200, 1e9}}) {
+    std::filesystem::create_directories(folder_.path + "/config/ketra3d");
+    char value[16];
+    std::snprintf(value, sizeof(value), "%08x", c.cap);
+    std::ofstream(folder_.path + "/config/ketra3d/registry.ini")
+        << "[Software\\Ketra\\3D Saver]\nFrameCap=dword:" << value << "\n";
+    SaverProcess saver;
+    UseSaverWithoutScene(saver);
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "KETRA3D_NO_MESSAGE_BOX=1",
+                                          "XDG_RUNTIME_DIR=" + folder_.path,
+                                          "XDG_CONFIG_HOME=" + folder_.path + "/config", "KETRA3D_STATS=1"};
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(saver.Start({"/t"}, env, folder_.path));
+    usleep(1500000);  // start-up
+    long cpuBefore = saver.CpuTicks();
+    usleep(5000000);
+    long cpuAfter = saver.CpuTicks();
+    double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    kill(saver.pid, SIGTERM);
+    ASSERT_EQ(saver.Wait(20), 0);
+    std::string out = saver.Output();
+    long frames = 0;
+    double firstFrame = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "frames: %ld\nfirst_frame_seconds: %lf", &frames, &firstFrame), 2) << out;
+    // Frames from the first one to the stop, counted per five seconds.
+    double perFive = static_cast<double>(frames) * 5.0 / (runSeconds - firstFrame);
+    EXPECT_GE(perFive, c.minPerFiveSeconds) << "cap " << c.cap << ": " << out;
+    EXPECT_LE(perFive, c.maxPerFiveSeconds) << "cap " << c.cap << ": " << out;
+    if (c.cap != 0) {
+      double cores = static_cast<double>(cpuAfter - cpuBefore) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 5.0;
+      EXPECT_LT(cores, 0.4) << "cap " << c.cap << " used " << cores << " of a core";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/command_line.h"
@@ -30,7 +31,8 @@ intptr_t WindowProcEntry(WindowHandle window, uint32_t message, uintptr_t wParam
 }
 
 bool IsPlayingMode(SaverMode mode) {
-  return mode == SaverMode::kPreview || mode == SaverMode::kFullScreen || mode == SaverMode::kTest;
+  return mode == SaverMode::kPreview || mode == SaverMode::kFullScreen || mode == SaverMode::kTest ||
+         mode == SaverMode::kHostedWindow;
 }
 
 uint32_t FloatBits(float f) {
@@ -60,8 +62,17 @@ SaverApp::~SaverApp() {
 void SaverApp::Create(const char* commandLine) {
   LoadPackSettings(packView_, pack_);
   settings_ = pack_.defaults;
-  mode_ = ParseCommandLine(commandLine, parentWindow_);
+  if (ParseHostedCommandLine(commandLine, std::getenv("XSCREENSAVER_WINDOW"), hosted_)) {
+    mode_ = SaverMode::kHostedWindow;
+    parentWindow_ = 0;
+  } else {
+    mode_ = ParseCommandLine(commandLine, parentWindow_);
+  }
   procState_.mode = mode_;
+  if (mode_ == SaverMode::kHostedWindow && !HostWindowUsable()) {
+    exitStatus_ = 1;
+    return;
+  }
   // A host (or a person trying the switch) that names no usable window learns
   // so at once, rather than leaving a preview that can never show or end.
   if (mode_ == SaverMode::kPreview && !PreviewWindowUsable(commandLine)) {
@@ -76,15 +87,17 @@ void SaverApp::Create(const char* commandLine) {
   if (hooks_.noVsync) device.SetWaitForVerticalRetrace(false);
   okToRun_ = device.Initialize() == 0;
   // Another instance with a saver window or the configuration dialog open:
-  // this one does nothing at all.
-  if (InstanceLock::IsHeldElsewhere(kSaverWindowClass)) okToRun_ = false;
-  if (InstanceLock::IsHeldElsewhere(pack_.texts.Get(TextId::OptionsCaption))) okToRun_ = false;
+  // this one does nothing at all. A host decides for itself how many of us
+  // run (one per screen, and its settings panel's preview beside them).
+  const bool hosted = mode_ == SaverMode::kHostedWindow;
+  if (!hosted && InstanceLock::IsHeldElsewhere(kSaverWindowClass)) okToRun_ = false;
+  if (!hosted && InstanceLock::IsHeldElsewhere(pack_.texts.Get(TextId::OptionsCaption))) okToRun_ = false;
   if (!okToRun_) return;
 
   OnBeforeMonitors();
   EnumerateMonitors();
   if (!IsPlayingMode(mode_)) return;
-  if (!windowLock_.Acquire()) {  // lost a race with another start
+  if (!hosted && !windowLock_.Acquire()) {  // lost a race with another start
     okToRun_ = false;
     return;
   }
@@ -116,6 +129,41 @@ bool SaverApp::PreviewWindowUsable(const char* commandLine) const {
       return false;
   }
   return false;
+}
+
+bool SaverApp::HostWindowUsable() {
+  if (!hosted_.error.empty()) {
+    std::fprintf(stderr, "ketra3d-saver: %s\n", hosted_.error.c_str());
+    return false;
+  }
+  for (const std::string& word : hosted_.ignored)
+    std::fprintf(stderr, "ketra3d-saver: ignoring \"%s\", which is no option of this saver\n", word.c_str());
+  parentWindow_ = hosted_.window != 0 ? hosted_.window : X11RootWindow();
+  char id[24];
+  std::snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(parentWindow_));
+  switch (CheckX11Window(parentWindow_)) {
+    case X11WindowCheck::kExists:
+      return true;
+    case X11WindowCheck::kNoSuchWindow:
+      std::fprintf(stderr, "ketra3d-saver: there is no X11 window %s to draw into\n", id);
+      return false;
+    case X11WindowCheck::kNoDisplay:
+      std::fprintf(stderr, "ketra3d-saver: cannot open the X display to draw into its window\n");
+      return false;
+  }
+  return false;
+}
+
+void SaverApp::ApplyHostOptions() {
+  if (hosted_.showFps >= 0) settings_.ShowFPS = hosted_.showFps != 0;
+  if (hosted_.showTime >= 0) settings_.ShowTime = hosted_.showTime != 0;
+  if (hosted_.clockType >= 0) settings_.ClockType = hosted_.clockType;
+  if (hosted_.frameCap >= 0) settings_.FrameCap = hosted_.frameCap;
+  if (hosted_.volume >= 0) settings_.MusicVolume = settings_.SoundVolume = hosted_.volume;
+  if (hosted_.gamma >= 0) settings_.Gamma = hosted_.gamma;
+  // The host's window is the screen: draw at its size, whatever video mode
+  // the saver's own full-screen run would choose.
+  settings_.UseDesktopSettings = true;
 }
 
 // [SECTION] Monitors and windows
@@ -158,6 +206,13 @@ bool SaverApp::CreateWindows() {
         if (mainWindow_ == kNoWindow) mainWindow_ = m.window;
       }
       break;
+    case SaverMode::kHostedWindow:
+      desc.style = WindowStyle::kHostWindow;
+      desc.parentNative = parentWindow_;
+      desc.forDevice = true;
+      mainWindow_ = CreateAppWindow(desc, WindowProcEntry);
+      // The cursor over the host's window (or the desktop) is the host's.
+      return mainWindow_ != kNoWindow;
     case SaverMode::kTest:
       desc.style = WindowStyle::kTestWindow;
       desc.x = 50, desc.y = 50, desc.width = 600, desc.height = 400;
@@ -186,6 +241,7 @@ void SaverApp::Run() {
 
   RegistryStore store;
   ReadRegistrySettings(store, pack_.regPath, settings_);
+  if (mode_ == SaverMode::kHostedWindow) ApplyHostOptions();
   OnRunStart();
   RenderDevice& device = TheRenderDevice();
   device.SetDisplayMode(settings_.Width, settings_.Height, settings_.BitCount, settings_.FSAA);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/dib_picture.h"
 #include "app/frame_pacer.h"
 #include "app/saver_mode.h"
@@ -88,6 +89,8 @@ class SaverApp {
 
  private:
   bool PreviewWindowUsable(const char* commandLine) const;
+  bool HostWindowUsable();  // also settles the window to draw into
+  void ApplyHostOptions();
   void EnumerateMonitors();
   bool CreateWindows();
   bool SetUpDevice();
@@ -99,7 +102,8 @@ class SaverApp {
   PackSettings pack_;
   SaverSettings settings_;
   SaverMode mode_ = SaverMode::kConfig;
-  uint64_t parentWindow_ = 0;
+  uint64_t parentWindow_ = 0;  // also the host's window to draw into
+  HostedRequest hosted_;
   WindowHandle mainWindow_ = kNoWindow;
   MonitorRecord monitors_[kMaxMonitors];
   int monitorCount_ = 0;

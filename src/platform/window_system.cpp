@@ -7,12 +7,14 @@
 // [SECTION] Messages: SDL events, posted messages, activation, timers
 // [SECTION] Painting
 // [SECTION] X11 helpers: desktop capture, and windows for tests
+// [SECTION] Display power
 #include "platform/window_system.h"
 
 #include <SDL.h>         // windows, events, timers, displays
 #include <SDL_syswm.h>   // the X11 display and window behind an SDL window
 #include <X11/Xlib.h>    // child windows of foreign windows, test windows, capture
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>  // the display's power level
 
 #include <signal.h>  // sigaction: SIGTERM and SIGINT as stop requests
 
@@ -32,6 +34,7 @@ struct AppWindow {
   WindowStyle style = WindowStyle::kTestWindow;
   bool forDevice = false;
   unsigned long childX11 = 0;  // our own X11 child window (kChild)
+  unsigned long hostX11 = 0;   // the host's window we draw into (kHostWindow), until it is destroyed
 };
 
 struct Timer {
@@ -146,6 +149,14 @@ void InstallStopSignalHandlers() {
 }
 
 int StopSignalReceived() { return gStopSignal; }
+
+uint64_t X11RootWindow() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 0;
+  uint64_t root = DefaultRootWindow(d);
+  XCloseDisplay(d);
+  return root;
+}
 
 X11WindowCheck CheckX11Window(uint64_t id) {
   if (id == 0 || id > 0xFFFFFFFFu) return X11WindowCheck::kNoSuchWindow;
@@ -290,6 +301,38 @@ SDL_Window* CreateChildWindow(const WindowDesc& desc, unsigned long& child) {
   return sdl;
 }
 
+// The host's window itself, handed to SDL for drawing. Our own connection
+// watches for its end (the host may destroy it at any moment); SDL's is told
+// of its size and exposure only, never of keys or the pointer, which belong to
+// the host (and which the server lets only one client take on a window).
+SDL_Window* AdoptHostWindow(const WindowDesc& desc, unsigned long& host) {
+  WindowSystem& ws = Ws();
+  if (ws.x11 == nullptr) ws.x11 = XOpenDisplay(nullptr);
+  if (ws.x11 == nullptr || desc.parentNative == 0 || desc.parentNative > 0xFFFFFFFFu) return nullptr;
+  Window window = static_cast<Window>(desc.parentNative);
+  {
+    XErrorTrap trap(ws.x11);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(ws.x11, window, &attributes) == 0 || trap.Failed()) return nullptr;
+    XSelectInput(ws.x11, window, StructureNotifyMask);
+    if (trap.Failed()) return nullptr;
+  }
+  host = window;
+  if (desc.forDevice) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  SDL_Window* sdl = SDL_CreateWindowFrom(reinterpret_cast<void*>(window));
+  if (sdl == nullptr) {
+    host = 0;
+    return nullptr;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XErrorTrap trap(info.info.x11.display);
+    XSelectInput(info.info.x11.display, window, ExposureMask | StructureNotifyMask);
+  }
+  return sdl;
+}
+
 }  // namespace
 
 WindowHandle CreateAppWindow(const WindowDesc& desc, WindowProcFn proc) {
@@ -311,6 +354,9 @@ WindowHandle CreateAppWindow(const WindowDesc& desc, WindowProcFn proc) {
       break;
     case WindowStyle::kChild:
       w.sdl = CreateChildWindow(desc, w.childX11);
+      break;
+    case WindowStyle::kHostWindow:
+      w.sdl = AdoptHostWindow(desc, w.hostX11);
       break;
   }
   if (w.sdl == nullptr) return kNoWindow;
@@ -485,8 +531,8 @@ void Translate(const SDL_Event& e) {
 }
 
 // Events on our own connection: only the end of a child window, whose
-// foreign parent was destroyed. The window is told as if it were being
-// destroyed; there is nothing left to destroy on our side.
+// foreign parent was destroyed, or of a host's window. The window is told as
+// if it were being destroyed; there is nothing left to destroy on our side.
 void ReadChildWindowEvents() {
   WindowSystem& ws = Ws();
   if (ws.x11 == nullptr) return;
@@ -497,6 +543,10 @@ void ReadChildWindowEvents() {
     for (AppWindow& w : ws.windows) {
       if (w.childX11 != 0 && w.childX11 == e.xdestroywindow.window) {
         w.childX11 = 0;
+        PostAppMessage(w.handle, kMsgDestroy, 0, 0);
+      }
+      if (w.hostX11 != 0 && w.hostX11 == e.xdestroywindow.window) {
+        w.hostX11 = 0;
         PostAppMessage(w.handle, kMsgDestroy, 0, 0);
       }
     }
@@ -609,14 +659,32 @@ Display* HelperDisplay() {
 // their requests inside an XErrorTrap, and the calls report failure through
 // their results.
 
-uint64_t CreateForeignX11Window(int width, int height) {
+uint64_t CreateForeignX11Window(int width, int height, int x, int y) {
   Display* d = HelperDisplay();
   if (d == nullptr) return 0;
-  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, width, height, 0, 0,
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, width, height, 0, 0,
                                  WhitePixel(d, DefaultScreen(d)));
   XMapWindow(d, w);
   XSync(d, False);
   return w;
+}
+
+void ResizeForeignX11Window(uint64_t id, int width, int height) {
+  Display* d = HelperDisplay();
+  if (d == nullptr || id == 0) return;
+  XResizeWindow(d, static_cast<Window>(id), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, False);
+}
+
+int X11ChildCount(uint64_t id) {
+  Display* d = HelperDisplay();
+  if (d == nullptr || id == 0) return -1;
+  XErrorTrap guard(d);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, static_cast<Window>(id), &root, &parent, &children, &count) == 0 || guard.Failed()) return -1;
+  if (children != nullptr) XFree(children);
+  return static_cast<int>(count);
 }
 
 void DestroyForeignX11Window(uint64_t id) {
@@ -717,4 +785,43 @@ bool SendX11Motion(uint64_t window, int x, int y) {
     e.xmotion.same_screen = True;
     e.xmotion.x = x, e.xmotion.y = y;
   });
+}
+
+// [SECTION] Display power
+
+namespace {
+
+DisplayPower FromDpmsLevel(CARD16 level) {
+  switch (level) {
+    case DPMSModeStandby: return DisplayPower::kStandby;
+    case DPMSModeSuspend: return DisplayPower::kSuspend;
+    case DPMSModeOff: return DisplayPower::kOff;
+    default: return DisplayPower::kOn;
+  }
+}
+
+}  // namespace
+
+DisplayPower QueryDisplayPower() {
+  // Our own connection when there is one (a running saver asks every second
+  // or so); the helper's otherwise.
+  Display* d = Ws().x11 != nullptr ? Ws().x11 : HelperDisplay();
+  if (d == nullptr) return DisplayPower::kOn;
+  int eventBase = 0, errorBase = 0;
+  if (!DPMSQueryExtension(d, &eventBase, &errorBase) || !DPMSCapable(d)) return DisplayPower::kOn;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  if (!DPMSInfo(d, &level, &enabled) || !enabled) return DisplayPower::kOn;
+  return FromDpmsLevel(level);
+}
+
+bool ForceDisplayPower(DisplayPower level) {
+  Display* d = HelperDisplay();
+  int eventBase = 0, errorBase = 0;
+  if (d == nullptr || !DPMSQueryExtension(d, &eventBase, &errorBase) || !DPMSCapable(d)) return false;
+  const CARD16 levels[] = {DPMSModeOn, DPMSModeStandby, DPMSModeSuspend, DPMSModeOff};
+  DPMSEnable(d);
+  bool ok = DPMSForceLevel(d, levels[static_cast<int>(level)]) != 0;
+  XSync(d, False);
+  return ok;
 }

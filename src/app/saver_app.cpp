@@ -139,6 +139,10 @@ bool SaverApp::HostWindowUsable() {
   for (const std::string& word : hosted_.ignored)
     std::fprintf(stderr, "ketra3d-saver: ignoring \"%s\", which is no option of this saver\n", word.c_str());
   parentWindow_ = hosted_.window != 0 ? hosted_.window : X11RootWindow();
+  if (parentWindow_ == 0) {  // the root window of no display
+    std::fprintf(stderr, "ketra3d-saver: cannot open the X display to draw into its window\n");
+    return false;
+  }
   char id[24];
   std::snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(parentWindow_));
   switch (CheckX11Window(parentWindow_)) {

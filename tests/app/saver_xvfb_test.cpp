@@ -377,6 +377,7 @@ TEST_F(HostedSaverOnX11, UnusableHostWindowsEndWithAnError) {
       {{"-window-id", "lighthouse"}, {}, "\"lighthouse\" is not one"},
       {{"-root", "-frame-cap", "-3"}, {}, "-frame-cap needs a whole number from 0 to 1000"},
       {{"-window-id", "4711"}, {"DISPLAY="}, "cannot open the X display"},
+      {{"-root"}, {"DISPLAY="}, "cannot open the X display"},
   };
   for (const Case& c : cases) {
     SaverProcess saver;

@@ -61,8 +61,9 @@ enum class WindowStyle {
   kPopupTopmost,  // borderless, above all others, covering the given rectangle
   kTestWindow,    // a normal framed window with a close button
   kChild,         // a child covering the client area of a foreign X11 window
-  kHostWindow,    // a screensaver host's own X11 window, drawn into as it is: no
-                  // window of ours is mapped, no input is taken, its size is followed
+  kHostWindow,    // a screensaver host's own X11 window, drawn into as it is (or
+                  // through a child of ours when its visual is not the screen's
+                  // default); no input is taken, its size is followed
 };
 
 struct WindowDesc {
@@ -112,7 +113,8 @@ bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height);
 
 // X11 helpers for tests: a plain top-level window of another "program", and
 // reading back what is shown inside a window. Need an X display.
-uint64_t CreateForeignX11Window(int width, int height, int x = 0, int y = 0);
+// depth 32: of a 32-bit TrueColor visual, as screensaver hosts make for GL hacks.
+uint64_t CreateForeignX11Window(int width, int height, int x = 0, int y = 0, int depth = 0);
 void DestroyForeignX11Window(uint64_t id);
 bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height);
 // A top-level window whose title is name, or 0.

@@ -300,7 +300,8 @@ class HostedSaverOnX11 : public SaverOnX11 {
 
 TEST_F(HostedSaverOnX11, DrawsIntoTheHostsWindowFollowsItsSizeAndEndsOnSigterm) {
   // Two screens' windows, one saver each, as the host starts them.
-  uint64_t windows[2] = {CreateForeignX11Window(320, 240), CreateForeignX11Window(200, 150, 600, 0)};
+  // The second of a 32-bit visual, as xscreensaver makes for GL hacks.
+  uint64_t windows[2] = {CreateForeignX11Window(320, 240), CreateForeignX11Window(200, 150, 600, 0, 32)};
   ASSERT_NE(windows[0], 0u);
   ASSERT_NE(windows[1], 0u);
   const int topLevelsBefore = X11ChildCount(X11RootWindow());
@@ -317,9 +318,11 @@ TEST_F(HostedSaverOnX11, DrawsIntoTheHostsWindowFollowsItsSizeAndEndsOnSigterm) 
   EXPECT_EQ(X11ChildCount(windows[0]), 0);
   EXPECT_EQ(FindX11WindowByName("Ketra 3D Saver"), 0u);
 
-  // The window grows: the new part shows the scene too.
+  // The windows grow: the new parts show the scene too.
   ResizeForeignX11Window(windows[0], 480, 360);
+  ResizeForeignX11Window(windows[1], 300, 220);
   EXPECT_TRUE(WaitForScene(windows[0], 20, 330, 250));
+  EXPECT_TRUE(WaitForScene(windows[1], 20, 210, 160));
 
   // SIGTERM ends one at once; the other ends with its window.
   kill(savers[0].pid, SIGTERM);

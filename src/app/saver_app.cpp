@@ -50,9 +50,12 @@ RenderDevice& TheRenderDevice() {
 
 // [SECTION] Construction and start-up
 
-SaverApp::SaverApp(PackView pack) : packView_(pack), windowLock_(kSaverWindowClass) {
+SaverApp::SaverApp(PackView pack)
+    : packView_(pack), windowLock_(kSaverWindowClass), hooks_(TestHooks::FromEnvironment()),
+      displaySleep_(hooks_.displayPowerFile.empty()
+                        ? std::function<DisplayPower()>(QueryDisplayPower)
+                        : [file = hooks_.displayPowerFile] { return ReadDisplayPowerFile(file); }) {
   gApp = this;
-  hooks_ = TestHooks::FromEnvironment();
 }
 
 SaverApp::~SaverApp() {
@@ -306,6 +309,17 @@ void SaverApp::RunSaver() {
       if (msg.message == kMsgQuit) break;
       DispatchAppMessage(msg);
     } else if (!preview) {
+      // Nobody sees frames while the display is powered down: draw nothing,
+      // and on its return go on from there rather than jumping the scene
+      // ahead by the time it slept.
+      if (displaySleep_.Asleep(MonotonicSeconds() * 1000.0)) {
+        WaitForAppEvent(100);
+        continue;
+      }
+      if (displaySleep_.TakeResumed()) {
+        lastFrameTime_ = static_cast<float>(TimeGetTime());
+        pacer_.Restart();
+      }
       // Within the frame cap: wait for the next frame's time, or for a
       // message, whichever comes first.
       double waitMs = pacer_.WaitMs(MonotonicSeconds() * 1000.0);
@@ -392,6 +406,7 @@ GpuResult SaverApp::Frame() {
   if (GpuFailed(level)) return level;
 
   float seconds = delta * 0.001f;
+  stats_.AddSceneSeconds(seconds);
   saver_hooks::UpdateTextures(seconds);
   saver_hooks::SceneUpdate(seconds);
   UpdateView(seconds);

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/dib_picture.h"
+#include "app/display_sleep.h"
 #include "app/frame_pacer.h"
 #include "app/saver_mode.h"
 #include "app/saver_settings.h"
@@ -120,6 +121,7 @@ class SaverApp {
   TestHooks hooks_;
   FrameStats stats_;
   FramePacer pacer_;
+  DisplaySleepWatch displaySleep_;
   bool screenshotWritten_ = false;
 };
 

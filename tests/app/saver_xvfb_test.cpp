@@ -2,13 +2,16 @@
 // while the first runs, the window manager's close and SIGTERM end a run,
 // /p paints the preview picture into another program's window, refuses an id
 // that names no window, and ends on stop signals and with its host's window;
-// a screensaver host's window is drawn into as the host's contract says.
+// a screensaver host's window is drawn into as the host's contract says;
+// nothing is drawn while the display's power is off.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/instance_lock.h"
 #include "platform/window_system.h"
@@ -391,6 +394,55 @@ TEST_F(HostedSaverOnX11, UnusableHostWindowsEndWithAnError) {
     EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
     EXPECT_EQ(errors.rfind("ketra3d-saver: ", 0), 0u) << errors;
   }
+}
+
+}  // namespace
+
+namespace {
+
+int CountFiles(const std::string& folder) {
+  int n = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error))
+    ++n;
+  return n;
+}
+
+// While the display's power is off (as a power manager or the screensaver
+// host turns it off) no frame is drawn; once it is back on, frames follow
+// again. Every frame is written as a picture, so the pictures count them.
+TEST_F(SaverOnX11, DrawsNothingWhileTheDisplayIsOff) {
+  if (!ForceDisplayPower(DisplayPower::kOn)) GTEST_SKIP() << "the X server has no DPMS";
+  std::string data = folder_.path + "/bare";
+  std::filesystem::create_directories(data + "/Data/cfg");
+  std::ofstream(data + "/Data/cfg/settings.txt") << "[settings]\nReg_Path=Software\\Ketra\\3D Saver\n";
+  std::filesystem::create_directories(folder_.path + "/config/ketra3d");
+  std::ofstream(folder_.path + "/config/ketra3d/registry.ini") << "[Software\\Ketra\\3D Saver]\nFrameCap=dword:0000000a\n";
+  std::string shots = folder_.path + "/shots";
+  std::filesystem::create_directories(shots);
+  SaverProcess saver;
+  saver.program = folder_.path + "/bare-saver";
+  ASSERT_TRUE(MakeSaverWithPack(data, saver.program));
+  ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_SCREENSHOT=" + shots + "/f.png", "KETRA3D_SCREENSHOT_EVERY=1"})));
+  for (int i = 0; i < 300 && CountFiles(shots) < 5; ++i) usleep(100000);
+  ASSERT_GE(CountFiles(shots), 5) << "no frames at all";
+
+  ASSERT_TRUE(ForceDisplayPower(DisplayPower::kOff));
+  usleep(1200000);  // the saver notices within its half-second poll
+  int whenOff = CountFiles(shots);
+  usleep(2000000);
+  EXPECT_EQ(CountFiles(shots), whenOff) << "frames drawn while the display was off";
+
+  ASSERT_TRUE(ForceDisplayPower(DisplayPower::kOn));
+  int resumed = whenOff;
+  for (int i = 0; i < 100 && resumed < whenOff + 5; ++i) {
+    usleep(100000);
+    resumed = CountFiles(shots);
+  }
+  EXPECT_GE(resumed, whenOff + 5) << "no frames after the display came back";
+  kill(saver.pid, SIGTERM);
+  EXPECT_EQ(saver.Wait(20), 0);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 # Adds the Ketra 3D hack to the "programs:" list of an xscreensaver settings
 # file (normally ~/.xscreensaver), keeping every other line as it was.
 # An entry that is already there (the same hack, wherever installed) is
-# updated in place, disabled or not; otherwise the entry goes first in the
-# list. Without a list, the file gets one made of the entry and the system's
-# default list (xscreensaver's app-defaults), so the other hacks stay. The
-# file is replaced atomically (the old one kept as FILE.ketra3d-backup), with
-# its permissions; a missing file is created with only that list.
+# updated in place, disabled or not; otherwise the entry goes last in the
+# list, so that "selected:" (an index into the list) still names the hack it
+# named. Without a list, the file gets one made of the system's default list
+# (xscreensaver's app-defaults), so the other hacks stay, and then the entry.
+# The file is replaced atomically (the old one kept as FILE.ketra3d-backup),
+# with its permissions; a missing file is created with only that list.
 # Usage: scripts/xscreensaver-programs.sh FILE HACK_PATH [APP_DEFAULTS]
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 FILE HACK_PATH [APP_DEFAULTS]" >&2; exit 2; }
@@ -44,27 +45,31 @@ if [ -f "$file" ] && grep -q '^[[:space:]]*programs:' "$file"; then
     # An entry of this hack: the command word ends in /ketra3d (or is ketra3d).
     function is_ours(line) { return line ~ /(^|[[:space:]"\/])ketra3d[[:space:]]/ }
     function tail(line) { return line ~ /\\$/ ? "\\" : "" }
+    # A last entry continued so that ours can follow: it gets its "\n" if it
+    # had none (entries are separated by it), then the continuation.
+    function continued(line) {
+      sub(/[[:space:]]+$/, "", line)
+      if (line !~ /\\n$/) line = line " \\n"
+      return line "\\"
+    }
     { lines[NR] = $0 }
     END {
       for (i = 1; i <= NR; ++i) if (lines[i] ~ /^[[:space:]]*programs:/) { head = i; break }
       last = head
       while (last < NR && lines[last] ~ /\\$/) ++last
       for (i = head + 1; i <= last; ++i) if (is_ours(lines[i])) found = i
+      empty = lines[head] ~ /^[[:space:]]*programs:[[:space:]]*$/
       for (i = 1; i <= NR; ++i) {
         if (i == found) {
           disabled = lines[i] ~ /^[[:space:]]*-/ ? "-" : ""
           print disabled entry tail(lines[i])
-        } else if (i == head && !found) {
-          if (lines[i] ~ /\\$/) {
-            print lines[i]
-            print entry "\\"
-          } else {
-            rest = lines[i]
-            sub(/^[[:space:]]*programs:[[:space:]]*/, "", rest)
+        } else if (i == last && !found) {
+          if (empty) {
             print "programs:\t\t\t\t\t\t\t      \\"
-            if (rest == "") print entry
-            else { print entry "\\"; print "\t\t\t\t" rest }
+          } else {
+            print continued(lines[i])
           }
+          print entry
         } else {
           print lines[i]
         }
@@ -76,11 +81,9 @@ else
     [ -f "$file" ] && cat "$file"
     printf 'programs:\t\t\t\t\t\t\t      \\\n'
     list=$(default_entries)
-    if [ -n "$list" ]; then
-      printf '%s\\\n%s\n' "$entry" "$list"
-    else
-      printf '%s\n' "$entry"
-    fi
+    # The default list, its last entry continued, then ours.
+    [ -n "$list" ] && printf '%s\\\n' "$list"
+    printf '%s\n' "$entry"
   } > "$new"
 fi
 

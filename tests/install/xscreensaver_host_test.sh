@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver under the real screensaver host: installed into a fresh prefix and
 # added to a user's ~/.xscreensaver by scripts/xscreensaver-programs.sh (as
-# the first of the system's list, in "one" mode), xscreensaver on a private
+# the last of the system's list, in "one" mode), xscreensaver on a private
 # Xvfb display runs it on -activate; a screenshot of the root window shows the
 # scene; -deactivate ends it with no process of it left. xscreensaver refuses
 # to run hacks as root, so it runs as the unprivileged user 65534 with a home
@@ -30,8 +30,11 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 hack=$work/prefix/libexec/xscreensaver/ketra3d
 home=$work/home
 mkdir -p "$home"
-printf 'mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\ndpmsEnabled:\tFalse\ntimeout:\t1:00:00\n' > "$home/.xscreensaver"
+printf 'mode:\t\tone\nlock:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\ndpmsEnabled:\tFalse\ntimeout:\t1:00:00\n' > "$home/.xscreensaver"
 bash "$src/scripts/xscreensaver-programs.sh" "$home/.xscreensaver" "$hack"
+# "one" mode plays the selected entry: ours, the last of the list.
+entries=$(awk '/^programs:/ { on = 1; next } on { ++n; if ($0 !~ /\\$/) exit } END { print n }' "$home/.xscreensaver")
+printf 'selected:\t%d\n' $((entries - 1)) >> "$home/.xscreensaver"
 chown -R 65534:65534 "$home"
 
 # A display of our own: Xvfb picks a free number and tells it.

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-for name in user moved empty nolist; do
+for name in user moved empty oneline nolist; do
   cp "$data/$name.xscreensaver" "$work/$name"
   chmod 640 "$work/$name"
   bash "$script" "$work/$name" "$hack" "$data/app-defaults"

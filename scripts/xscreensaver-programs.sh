@@ -25,7 +25,10 @@ if [[ "$hack" =~ [^A-Za-z0-9_./+@%=,:-] ]]; then
 fi
 [ -L "$file" ] && file=$(readlink -f "$file")
 
-entry=$(printf '  GL: \t\t\t\t"Ketra 3D"  %s --root\t\t\t    \\n' "$hack")
+# No "GL:" visual: in the screen's default visual the saver draws straight
+# into the host's window (it copes with xscreensaver's GL visual too, through
+# a window of its own inside the host's).
+entry=$(printf '\t\t\t\t"Ketra 3D"  %s --root\t\t\t    \\n' "$hack")
 new="$file.ketra3d-new"
 trap 'rm -f "$new"' EXIT
 

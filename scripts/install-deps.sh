@@ -20,8 +20,9 @@ packages=(
   clang libclang-rt-14-dev unar xvfb xauth
   # independent DDS reader for the texture format tests
   imagemagick
-  # driving the configuration dialog as a person would, window screenshots
-  xdotool x11-apps
+  # the saver on the desktop: display power (DPMS), the screensaver host and
+  # its tests (screenshots, window driving), option-file and manual-page checks
+  libxext-dev xscreensaver x11-apps xdotool libxml2-utils groff-base
 )
 
 missing=()

@@ -7,6 +7,7 @@
 // [SECTION] Window procedure and shutdown
 #include "app/saver_app.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "app/subsystem_hooks.h"
 #include "log/log.h"
 #include "platform/image_io.h"
+#include "platform/process_info.h"
 #include "platform/registry_store.h"
 #include "platform/window_system.h"
 #include "render/render_device.h"
@@ -29,7 +31,8 @@ intptr_t WindowProcEntry(WindowHandle window, uint32_t message, uintptr_t wParam
 }
 
 bool IsPlayingMode(SaverMode mode) {
-  return mode == SaverMode::kPreview || mode == SaverMode::kFullScreen || mode == SaverMode::kTest;
+  return mode == SaverMode::kPreview || mode == SaverMode::kFullScreen || mode == SaverMode::kTest ||
+         mode == SaverMode::kHostedWindow;
 }
 
 uint32_t FloatBits(float f) {
@@ -47,9 +50,12 @@ RenderDevice& TheRenderDevice() {
 
 // [SECTION] Construction and start-up
 
-SaverApp::SaverApp(PackView pack) : packView_(pack), windowLock_(kSaverWindowClass) {
+SaverApp::SaverApp(PackView pack)
+    : packView_(pack), windowLock_(kSaverWindowClass), hooks_(TestHooks::FromEnvironment()),
+      displaySleep_(hooks_.displayPowerFile.empty()
+                        ? std::function<DisplayPower()>(QueryDisplayPower)
+                        : [file = hooks_.displayPowerFile] { return ReadDisplayPowerFile(file); }) {
   gApp = this;
-  hooks_ = TestHooks::FromEnvironment();
 }
 
 SaverApp::~SaverApp() {
@@ -59,8 +65,17 @@ SaverApp::~SaverApp() {
 void SaverApp::Create(const char* commandLine) {
   LoadPackSettings(packView_, pack_);
   settings_ = pack_.defaults;
-  mode_ = ParseCommandLine(commandLine, parentWindow_);
+  if (ParseHostedCommandLine(commandLine, std::getenv("XSCREENSAVER_WINDOW"), hosted_)) {
+    mode_ = SaverMode::kHostedWindow;
+    parentWindow_ = 0;
+  } else {
+    mode_ = ParseCommandLine(commandLine, parentWindow_);
+  }
   procState_.mode = mode_;
+  if (mode_ == SaverMode::kHostedWindow && !HostWindowUsable()) {
+    exitStatus_ = 1;
+    return;
+  }
   // A host (or a person trying the switch) that names no usable window learns
   // so at once, rather than leaving a preview that can never show or end.
   if (mode_ == SaverMode::kPreview && !PreviewWindowUsable(commandLine)) {
@@ -77,15 +92,17 @@ void SaverApp::Create(const char* commandLine) {
   if (hooks_.noVsync) device.SetWaitForVerticalRetrace(false);
   okToRun_ = device.Initialize() == 0;
   // Another instance with a saver window or the configuration dialog open:
-  // this one does nothing at all.
-  if (InstanceLock::IsHeldElsewhere(kSaverWindowClass)) okToRun_ = false;
-  if (InstanceLock::IsHeldElsewhere(pack_.texts.Get(TextId::OptionsCaption))) okToRun_ = false;
+  // this one does nothing at all. A host decides for itself how many of us
+  // run (one per screen, and its settings panel's preview beside them).
+  const bool hosted = mode_ == SaverMode::kHostedWindow;
+  if (!hosted && InstanceLock::IsHeldElsewhere(kSaverWindowClass)) okToRun_ = false;
+  if (!hosted && InstanceLock::IsHeldElsewhere(pack_.texts.Get(TextId::OptionsCaption))) okToRun_ = false;
   if (!okToRun_) return;
 
   OnBeforeMonitors();
   EnumerateMonitors();
   if (!IsPlayingMode(mode_)) return;
-  if (!windowLock_.Acquire()) {  // lost a race with another start
+  if (!hosted && !windowLock_.Acquire()) {  // lost a race with another start
     okToRun_ = false;
     return;
   }
@@ -117,6 +134,45 @@ bool SaverApp::PreviewWindowUsable(const char* commandLine) const {
       return false;
   }
   return false;
+}
+
+bool SaverApp::HostWindowUsable() {
+  if (!hosted_.error.empty()) {
+    std::fprintf(stderr, "ketra3d-saver: %s\n", hosted_.error.c_str());
+    return false;
+  }
+  for (const std::string& word : hosted_.ignored)
+    std::fprintf(stderr, "ketra3d-saver: ignoring \"%s\", which is no option of this saver\n", word.c_str());
+  parentWindow_ = hosted_.window != 0 ? hosted_.window : X11RootWindow();
+  if (parentWindow_ == 0) {  // the root window of no display
+    std::fprintf(stderr, "ketra3d-saver: cannot open the X display to draw into its window\n");
+    return false;
+  }
+  char id[24];
+  std::snprintf(id, sizeof(id), "0x%llx", static_cast<unsigned long long>(parentWindow_));
+  switch (CheckX11Window(parentWindow_)) {
+    case X11WindowCheck::kExists:
+      return true;
+    case X11WindowCheck::kNoSuchWindow:
+      std::fprintf(stderr, "ketra3d-saver: there is no X11 window %s to draw into\n", id);
+      return false;
+    case X11WindowCheck::kNoDisplay:
+      std::fprintf(stderr, "ketra3d-saver: cannot open the X display to draw into its window\n");
+      return false;
+  }
+  return false;
+}
+
+void SaverApp::ApplyHostOptions() {
+  if (hosted_.showFps >= 0) settings_.ShowFPS = hosted_.showFps != 0;
+  if (hosted_.showTime >= 0) settings_.ShowTime = hosted_.showTime != 0;
+  if (hosted_.clockType >= 0) settings_.ClockType = hosted_.clockType;
+  if (hosted_.frameCap >= 0) settings_.FrameCap = hosted_.frameCap;
+  if (hosted_.volume >= 0) settings_.MusicVolume = settings_.SoundVolume = hosted_.volume;
+  if (hosted_.gamma >= 0) settings_.Gamma = hosted_.gamma;
+  // The host's window is the screen: draw at its size, whatever video mode
+  // the saver's own full-screen run would choose.
+  settings_.UseDesktopSettings = true;
 }
 
 // [SECTION] Monitors and windows
@@ -159,6 +215,13 @@ bool SaverApp::CreateWindows() {
         if (mainWindow_ == kNoWindow) mainWindow_ = m.window;
       }
       break;
+    case SaverMode::kHostedWindow:
+      desc.style = WindowStyle::kHostWindow;
+      desc.parentNative = parentWindow_;
+      desc.forDevice = true;
+      mainWindow_ = CreateAppWindow(desc, WindowProcEntry);
+      // The cursor over the host's window (or the desktop) is the host's.
+      return mainWindow_ != kNoWindow;
     case SaverMode::kTest:
       desc.style = WindowStyle::kTestWindow;
       desc.x = 50, desc.y = 50, desc.width = 600, desc.height = 400;
@@ -187,6 +250,7 @@ void SaverApp::Run() {
 
   RegistryStore store;
   ReadRegistrySettings(store, pack_.regPath, settings_);
+  if (mode_ == SaverMode::kHostedWindow) ApplyHostOptions();
   OnRunStart();
   RenderDevice& device = TheRenderDevice();
   device.SetDisplayMode(settings_.Width, settings_.Height, settings_.BitCount, settings_.FSAA);
@@ -195,6 +259,8 @@ void SaverApp::Run() {
   settings_.BitCount = FormatBitCount(device.BackBufferFormat);
   settings_.FSAA = static_cast<int32_t>(device.MultiSampleType);
   procState_.exitOnMouseMove = settings_.ExitOnMouseMove;
+  // The hooks that run frames back to back for tests and benchmarks keep doing so.
+  pacer_.SetCap(hooks_.RunsUncapped() ? 0 : settings_.FrameCap);
   RunSaver();
   WriteScreenshotOnce();
   DestroyAppWindow(mainWindow_);
@@ -245,6 +311,25 @@ void SaverApp::RunSaver() {
       if (msg.message == kMsgQuit) break;
       DispatchAppMessage(msg);
     } else if (!preview) {
+      // Nobody sees frames while the display is powered down: draw nothing,
+      // and on its return go on from there rather than jumping the scene
+      // ahead by the time it slept.
+      if (displaySleep_.Asleep(MonotonicSeconds() * 1000.0)) {
+        WaitForAppEvent(100);
+        continue;
+      }
+      if (displaySleep_.TakeResumed()) {
+        lastFrameTime_ = static_cast<float>(TimeGetTime());
+        pacer_.Restart();
+      }
+      // Within the frame cap: wait for the next frame's time, or for a
+      // message, whichever comes first.
+      double waitMs = pacer_.WaitMs(MonotonicSeconds() * 1000.0);
+      if (waitMs > 0) {
+        WaitForAppEvent(static_cast<int>(std::ceil(std::min(waitMs, 100.0))));
+        continue;
+      }
+      pacer_.FrameStarted(MonotonicSeconds() * 1000.0);
       // Without a device, or with a lost one, nothing is drawn: wait for the
       // next message instead of spinning a processor core on failed frames.
       if (GpuFailed(Frame())) WaitForAppEvent(10);
@@ -323,6 +408,7 @@ GpuResult SaverApp::Frame() {
   if (GpuFailed(level)) return level;
 
   float seconds = delta * 0.001f;
+  stats_.AddSceneSeconds(seconds);
   saver_hooks::UpdateTextures(seconds);
   saver_hooks::SceneUpdate(seconds);
   UpdateView(seconds);

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/dib_picture.h"
+#include "app/display_sleep.h"
+#include "app/frame_pacer.h"
 #include "app/saver_mode.h"
 #include "app/saver_settings.h"
 #include "app/test_hooks.h"
@@ -87,6 +90,8 @@ class SaverApp {
 
  private:
   bool PreviewWindowUsable(const char* commandLine) const;
+  bool HostWindowUsable();  // also settles the window to draw into
+  void ApplyHostOptions();
   void EnumerateMonitors();
   bool CreateWindows();
   bool SetUpDevice();
@@ -98,7 +103,8 @@ class SaverApp {
   PackSettings pack_;
   SaverSettings settings_;
   SaverMode mode_ = SaverMode::kConfig;
-  uint64_t parentWindow_ = 0;
+  uint64_t parentWindow_ = 0;  // also the host's window to draw into
+  HostedRequest hosted_;
   WindowHandle mainWindow_ = kNoWindow;
   MonitorRecord monitors_[kMaxMonitors];
   int monitorCount_ = 0;
@@ -114,6 +120,8 @@ class SaverApp {
   InstanceLock windowLock_;
   TestHooks hooks_;
   FrameStats stats_;
+  FramePacer pacer_;
+  DisplaySleepWatch displaySleep_;
   bool screenshotWritten_ = false;
 };
 

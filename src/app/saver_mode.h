@@ -8,4 +8,5 @@ enum class SaverMode : int {
   kFullScreen = 2,
   kTest = 3,
   kPasswordChange = 4,
+  kHostedWindow = 5,  // drawing into a screensaver host's window (xscreensaver's hack contract)
 };

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -116,8 +117,8 @@ void ReadRegistrySettings(RegistryStore& store, const std::string& regPath, Save
   readNonZero("Width", settings.Width);
   readNonZero("BitCount", settings.BitCount);
   readNonZero("FSAA", settings.FSAA);
-  // 0 is a choice here (no cap), so any stored value counts.
-  if (store.QueryDword(regPath, "FrameCap", v)) settings.FrameCap = static_cast<int32_t>(v);
+  // 0 is a choice here (no cap), not a missing value.
+  if (store.QueryDword(regPath, "FrameCap", v)) settings.FrameCap = static_cast<int32_t>(std::min<uint32_t>(v, kMaxFrameCap));
 }
 
 void WriteRegistrySettings(RegistryStore& store, const std::string& regPath,
@@ -136,6 +137,6 @@ void WriteRegistrySettings(RegistryStore& store, const std::string& regPath,
   store.SetDword(regPath, "FSAA", static_cast<uint32_t>(settings.FSAA));
   store.SetDword(regPath, "MusicVolume", static_cast<uint32_t>(settings.MusicVolume));
   store.SetDword(regPath, "SoundVolume", static_cast<uint32_t>(settings.SoundVolume));
-  store.SetDword(regPath, "FrameCap", static_cast<uint32_t>(settings.FrameCap));
+  store.SetDword(regPath, "FrameCap", static_cast<uint32_t>(std::max(0, settings.FrameCap)));
   store.Flush();
 }

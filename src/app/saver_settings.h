@@ -24,10 +24,14 @@ struct SaverSettings {
   bool UseDesktopSettings = true;
   int32_t ClockType = 2;  // 0 = 12-hour digits, 1 = 24-hour digits, 2 = analog
   int32_t Gamma = 100;    // percent
-  int32_t FrameCap = 60;  // frames per second at most, 0 = no cap
+  int32_t FrameCap = 60;  // frames per second at most; 0 = as many as the device presents
 
   bool operator==(const SaverSettings&) const = default;
 };
+
+// A stored frame cap above this is read as this: beyond it a cap no longer
+// saves anything, and a damaged value must not turn into a negative one.
+constexpr uint32_t kMaxFrameCap = 1000;
 
 // The settings key used when the pack has no settings file, or a settings
 // file without "Reg_Path".

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "media/media_pack.h"
 #include "platform/process_info.h"
@@ -25,6 +26,7 @@ TestHooks TestHooks::FromEnvironment() {
   if (const char* v = std::getenv("KETRA3D_NOVSYNC")) hooks.noVsync = v[0] != '\0' && v[0] != '0';
   if (const char* v = std::getenv("KETRA3D_FIXED_STEP")) hooks.fixedStepMs = std::max(0.0f, std::strtof(v, nullptr));
   if (const char* v = std::getenv("KETRA3D_STATS")) hooks.stats = v[0] != '\0' && v[0] != '0';
+  if (const char* v = std::getenv("KETRA3D_DISPLAY_POWER")) hooks.displayPowerFile = v;
   return hooks;
 }
 
@@ -54,4 +56,15 @@ void FrameStats::Print(std::FILE* out) const {
   std::vector<std::string> failed = MediaPack::FailedMembers();
   std::fprintf(out, "failed_members: %zu\n", failed.size());
   for (const std::string& name : failed) std::fprintf(out, "failed_member: %s\n", name.c_str());
+  std::fprintf(out, "scene_seconds: %.3f\n", sceneSeconds_);
+}
+
+DisplayPower ReadDisplayPowerFile(const std::string& file) {
+  std::ifstream in(file);
+  std::string word;
+  in >> word;
+  if (word == "standby") return DisplayPower::kStandby;
+  if (word == "suspend") return DisplayPower::kSuspend;
+  if (word == "off") return DisplayPower::kOff;
+  return DisplayPower::kOn;
 }

@@ -7,6 +7,10 @@
 //   KETRA3D_FIXED_STEP=MS   every frame advances the scene by exactly MS ms
 //   KETRA3D_STATS=1         print frame statistics at exit
 //   KETRA3D_SEED=N          seed the random numbers with N (read in main)
+//   KETRA3D_DISPLAY_POWER=F the display's power level is read from file F
+//                           ("on", "standby", "suspend" or "off"; a missing
+//                           file is "on") instead of the X server's DPMS
+// FRAMES, NOVSYNC and FIXED_STEP also lift the user's frame cap.
 // Never command-line switches: those belong to the screensaver contract.
 #pragma once
 
@@ -15,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_system.h"
+
 struct TestHooks {
   long frames = 0;  // 0 = run until woken
   std::string screenshot;
@@ -22,8 +28,12 @@ struct TestHooks {
   bool noVsync = false;
   float fixedStepMs = 0;  // 0 = measured time
   bool stats = false;
+  std::string displayPowerFile;
 
   static TestHooks FromEnvironment();
+  // A frame count, no waiting for retrace or a fixed step: the frames run
+  // back to back, beyond the user's frame cap.
+  bool RunsUncapped() const { return frames > 0 || noVsync || fixedStepMs > 0; }
   // The file of frame number frame (counted from 1) in a series.
   std::string SeriesFile(long frame) const;
 };
@@ -34,8 +44,10 @@ class FrameStats {
  public:
   FrameStats();
   void RecordPresent();  // call right after each Present
+  void AddSceneSeconds(float seconds) { sceneSeconds_ += seconds; }
   long Frames() const { return frames_; }
-  // frames, first_frame_seconds, frame_ms_median, frame_ms_p95, peak_memory_mib
+  // frames, first_frame_seconds, frame_ms_median, frame_ms_p95, peak_memory_mib,
+  // failed_members, scene_seconds (the time the scene was advanced by)
   void Print(std::FILE* out) const;
 
  private:
@@ -43,5 +55,9 @@ class FrameStats {
   long frames_ = 0;
   double firstFrameSeconds_ = 0;
   double lastPresent_ = 0;
+  double sceneSeconds_ = 0;
   std::vector<float> frameMs_;
 };
+
+// KETRA3D_DISPLAY_POWER's file: its first word, "on" when missing or unknown.
+DisplayPower ReadDisplayPowerFile(const std::string& file);

@@ -5,6 +5,17 @@ WindowAction DecideWindowMessage(WindowProcState& state, uint32_t message, uintp
   const bool preview = state.mode == SaverMode::kPreview;
   const bool test = state.mode == SaverMode::kTest;
   const bool fullScreen = state.mode == SaverMode::kFullScreen;
+  if (state.mode == SaverMode::kHostedWindow) {
+    // The host owns input, activation, the cursor and the power of the
+    // display, and ends the saver with a stop signal; the window going away
+    // (or a close) ends it too.
+    if (message == kMsgDestroy || message == kMsgClose) return WindowAction::kQuit;
+    if (message == kMsgTimer && wParam == kFrameTimerId) {
+      state.framesPerSecond = state.frameCounter;
+      state.frameCounter = 0;
+    }
+    return WindowAction::kPassOn;
+  }
   switch (message) {
     case kMsgCreate:
       return preview ? WindowAction::kLoadPreview : WindowAction::kPassOn;

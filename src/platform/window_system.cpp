@@ -7,12 +7,14 @@
 // [SECTION] Messages: SDL events, posted messages, activation, timers
 // [SECTION] Painting
 // [SECTION] X11 helpers: desktop capture, and windows for tests
+// [SECTION] Display power
 #include "platform/window_system.h"
 
 #include <SDL.h>         // windows, events, timers, displays
 #include <SDL_syswm.h>   // the X11 display and window behind an SDL window
 #include <X11/Xlib.h>    // child windows of foreign windows, test windows, capture
 #include <X11/Xutil.h>
+#include <X11/extensions/dpms.h>  // the display's power level
 
 #include <signal.h>  // sigaction: SIGTERM and SIGINT as stop requests
 
@@ -32,6 +34,7 @@ struct AppWindow {
   WindowStyle style = WindowStyle::kTestWindow;
   bool forDevice = false;
   unsigned long childX11 = 0;  // our own X11 child window (kChild)
+  unsigned long hostX11 = 0;   // the host's window we draw into (kHostWindow), until it is destroyed
 };
 
 struct Timer {
@@ -146,6 +149,14 @@ void InstallStopSignalHandlers() {
 }
 
 int StopSignalReceived() { return gStopSignal; }
+
+uint64_t X11RootWindow() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 0;
+  uint64_t root = DefaultRootWindow(d);
+  XCloseDisplay(d);
+  return root;
+}
 
 X11WindowCheck CheckX11Window(uint64_t id) {
   if (id == 0 || id > 0xFFFFFFFFu) return X11WindowCheck::kNoSuchWindow;
@@ -290,6 +301,64 @@ SDL_Window* CreateChildWindow(const WindowDesc& desc, unsigned long& child) {
   return sdl;
 }
 
+// The host's window itself, handed to SDL for drawing. Our own connection
+// watches for its end (the host may destroy it at any moment) and its size;
+// SDL's is told of size and exposure only, never of keys or the pointer,
+// which belong to the host (and which the server lets only one client take
+// on a window).
+//
+// A host may give a window of a visual our GL context cannot draw into:
+// xscreensaver makes GL hacks' windows of a 32-bit visual, while the context
+// SDL creates for a foreign window is of a 24-bit one, and the server refuses
+// every image of the wrong depth. Then a child window of the screen's default
+// visual, kept at the host window's size, is drawn into instead: it lies
+// inside the host's window, so like the window itself it can never cover the
+// host's own windows (its unlock dialog).
+SDL_Window* AdoptHostWindow(const WindowDesc& desc, unsigned long& host, unsigned long& child) {
+  WindowSystem& ws = Ws();
+  if (ws.x11 == nullptr) ws.x11 = XOpenDisplay(nullptr);
+  if (ws.x11 == nullptr || desc.parentNative == 0 || desc.parentNative > 0xFFFFFFFFu) return nullptr;
+  Window window = static_cast<Window>(desc.parentNative);
+  Window target = window;
+  {
+    XErrorTrap trap(ws.x11);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(ws.x11, window, &attributes) == 0 || trap.Failed()) return nullptr;
+    XSelectInput(ws.x11, window, StructureNotifyMask);
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    if (desc.forDevice && attributes.depth != DefaultDepth(ws.x11, screen)) {
+      XSetWindowAttributes own;
+      own.colormap = DefaultColormap(ws.x11, screen);
+      own.border_pixel = 0;
+      own.background_pixel = BlackPixel(ws.x11, screen);
+      child = XCreateWindow(ws.x11, window, 0, 0, std::max(1, attributes.width), std::max(1, attributes.height), 0,
+                            DefaultDepth(ws.x11, screen), InputOutput, DefaultVisual(ws.x11, screen),
+                            CWColormap | CWBorderPixel | CWBackPixel, &own);
+      XMapWindow(ws.x11, child);
+      target = child;
+    }
+    if (trap.Failed()) {
+      child = 0;  // the window went away, and the child with it
+      return nullptr;
+    }
+  }
+  host = window;
+  if (desc.forDevice) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  SDL_Window* sdl = SDL_CreateWindowFrom(reinterpret_cast<void*>(target));
+  if (sdl == nullptr) {
+    DestroyChildX11(child);
+    host = child = 0;
+    return nullptr;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XErrorTrap trap(info.info.x11.display);
+    XSelectInput(info.info.x11.display, target, ExposureMask | StructureNotifyMask);
+  }
+  return sdl;
+}
+
 }  // namespace
 
 WindowHandle CreateAppWindow(const WindowDesc& desc, WindowProcFn proc) {
@@ -311,6 +380,9 @@ WindowHandle CreateAppWindow(const WindowDesc& desc, WindowProcFn proc) {
       break;
     case WindowStyle::kChild:
       w.sdl = CreateChildWindow(desc, w.childX11);
+      break;
+    case WindowStyle::kHostWindow:
+      w.sdl = AdoptHostWindow(desc, w.hostX11, w.childX11);
       break;
   }
   if (w.sdl == nullptr) return kNoWindow;
@@ -484,19 +556,34 @@ void Translate(const SDL_Event& e) {
   }
 }
 
-// Events on our own connection: only the end of a child window, whose
-// foreign parent was destroyed. The window is told as if it were being
-// destroyed; there is nothing left to destroy on our side.
+// Events on our own connection: a host's window changing size, and the end
+// of a child window, whose foreign parent was destroyed, or of a host's
+// window. The window is told as if it were being destroyed; there is nothing
+// left to destroy on our side.
 void ReadChildWindowEvents() {
   WindowSystem& ws = Ws();
   if (ws.x11 == nullptr) return;
   while (XPending(ws.x11) > 0) {
     XEvent e;
     XNextEvent(ws.x11, &e);
+    if (e.type == ConfigureNotify) {
+      // A host's window changed size: so does the child we draw into.
+      for (AppWindow& w : ws.windows)
+        if (w.hostX11 != 0 && w.childX11 != 0 && w.hostX11 == e.xconfigure.window) {
+          XErrorTrap trap(ws.x11);
+          XResizeWindow(ws.x11, w.childX11, std::max(1, e.xconfigure.width), std::max(1, e.xconfigure.height));
+        }
+      continue;
+    }
     if (e.type != DestroyNotify) continue;
     for (AppWindow& w : ws.windows) {
       if (w.childX11 != 0 && w.childX11 == e.xdestroywindow.window) {
         w.childX11 = 0;
+        PostAppMessage(w.handle, kMsgDestroy, 0, 0);
+      }
+      if (w.hostX11 != 0 && w.hostX11 == e.xdestroywindow.window) {
+        w.hostX11 = 0;
+        w.childX11 = 0;  // gone with it
         PostAppMessage(w.handle, kMsgDestroy, 0, 0);
       }
     }
@@ -609,14 +696,42 @@ Display* HelperDisplay() {
 // their requests inside an XErrorTrap, and the calls report failure through
 // their results.
 
-uint64_t CreateForeignX11Window(int width, int height) {
+uint64_t CreateForeignX11Window(int width, int height, int x, int y, int depth) {
   Display* d = HelperDisplay();
   if (d == nullptr) return 0;
-  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, width, height, 0, 0,
-                                 WhitePixel(d, DefaultScreen(d)));
+  Window w = 0;
+  XVisualInfo visual;
+  if (depth == 32 && XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &visual)) {
+    XSetWindowAttributes attributes;
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), visual.visual, AllocNone);
+    attributes.background_pixel = 0xFFFFFFFFu;  // opaque white
+    attributes.border_pixel = 0;
+    w = XCreateWindow(d, DefaultRootWindow(d), x, y, width, height, 0, 32, InputOutput, visual.visual,
+                      CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+  } else {
+    w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, width, height, 0, 0, WhitePixel(d, DefaultScreen(d)));
+  }
   XMapWindow(d, w);
   XSync(d, False);
   return w;
+}
+
+void ResizeForeignX11Window(uint64_t id, int width, int height) {
+  Display* d = HelperDisplay();
+  if (d == nullptr || id == 0) return;
+  XResizeWindow(d, static_cast<Window>(id), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, False);
+}
+
+int X11ChildCount(uint64_t id) {
+  Display* d = HelperDisplay();
+  if (d == nullptr || id == 0) return -1;
+  XErrorTrap guard(d);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, static_cast<Window>(id), &root, &parent, &children, &count) == 0 || guard.Failed()) return -1;
+  if (children != nullptr) XFree(children);
+  return static_cast<int>(count);
 }
 
 void DestroyForeignX11Window(uint64_t id) {
@@ -717,4 +832,43 @@ bool SendX11Motion(uint64_t window, int x, int y) {
     e.xmotion.same_screen = True;
     e.xmotion.x = x, e.xmotion.y = y;
   });
+}
+
+// [SECTION] Display power
+
+namespace {
+
+DisplayPower FromDpmsLevel(CARD16 level) {
+  switch (level) {
+    case DPMSModeStandby: return DisplayPower::kStandby;
+    case DPMSModeSuspend: return DisplayPower::kSuspend;
+    case DPMSModeOff: return DisplayPower::kOff;
+    default: return DisplayPower::kOn;
+  }
+}
+
+}  // namespace
+
+DisplayPower QueryDisplayPower() {
+  // Our own connection when there is one (a running saver asks every second
+  // or so); the helper's otherwise.
+  Display* d = Ws().x11 != nullptr ? Ws().x11 : HelperDisplay();
+  if (d == nullptr) return DisplayPower::kOn;
+  int eventBase = 0, errorBase = 0;
+  if (!DPMSQueryExtension(d, &eventBase, &errorBase) || !DPMSCapable(d)) return DisplayPower::kOn;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  if (!DPMSInfo(d, &level, &enabled) || !enabled) return DisplayPower::kOn;
+  return FromDpmsLevel(level);
+}
+
+bool ForceDisplayPower(DisplayPower level) {
+  Display* d = HelperDisplay();
+  int eventBase = 0, errorBase = 0;
+  if (d == nullptr || !DPMSQueryExtension(d, &eventBase, &errorBase) || !DPMSCapable(d)) return false;
+  const CARD16 levels[] = {DPMSModeOn, DPMSModeStandby, DPMSModeSuspend, DPMSModeOff};
+  DPMSEnable(d);
+  bool ok = DPMSForceLevel(d, levels[static_cast<int>(level)]) != 0;
+  XSync(d, False);
+  return ok;
 }

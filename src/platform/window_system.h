@@ -31,6 +31,13 @@ int StopSignalReceived();
 // (never printed). Ids beyond 32 bits name no window: the wire would cut them.
 enum class X11WindowCheck { kExists, kNoSuchWindow, kNoDisplay };
 X11WindowCheck CheckX11Window(uint64_t id);
+// The root window of the default screen, 0 without an X display.
+uint64_t X11RootWindow();
+
+// The display's power as its DPMS extension reports it; kOn also where the
+// display has no DPMS (nothing then ever turns it off behind our back).
+enum class DisplayPower { kOn, kStandby, kSuspend, kOff };
+DisplayPower QueryDisplayPower();
 
 struct DisplayInfo {
   std::string adapterName;  // the display's name
@@ -54,6 +61,9 @@ enum class WindowStyle {
   kPopupTopmost,  // borderless, above all others, covering the given rectangle
   kTestWindow,    // a normal framed window with a close button
   kChild,         // a child covering the client area of a foreign X11 window
+  kHostWindow,    // a screensaver host's own X11 window, drawn into as it is (or
+                  // through a child of ours when its visual is not the screen's
+                  // default); no input is taken, its size is followed
 };
 
 struct WindowDesc {
@@ -61,7 +71,7 @@ struct WindowDesc {
   const char* title = "";
   int x = 0, y = 0, width = 0, height = 0;  // the client area
   WindowHandle owner = kNoWindow;           // destroyed along with its owner
-  uint64_t parentNative = 0;                // kChild: the X11 window id
+  uint64_t parentNative = 0;                // kChild, kHostWindow: the X11 window id
   bool forDevice = false;                   // a render device will draw into it
 };
 
@@ -103,7 +113,8 @@ bool CaptureRootWindow(std::vector<uint32_t>& pixels, int& width, int& height);
 
 // X11 helpers for tests: a plain top-level window of another "program", and
 // reading back what is shown inside a window. Need an X display.
-uint64_t CreateForeignX11Window(int width, int height);
+// depth 32: of a 32-bit TrueColor visual, as screensaver hosts make for GL hacks.
+uint64_t CreateForeignX11Window(int width, int height, int x = 0, int y = 0, int depth = 0);
 void DestroyForeignX11Window(uint64_t id);
 bool CaptureX11Window(uint64_t id, std::vector<uint32_t>& pixels, int& width, int& height);
 // A top-level window whose title is name, or 0.
@@ -113,3 +124,8 @@ uint64_t FindX11WindowByName(const char* name);
 bool SendX11Key(uint64_t window, const char* keysymName);
 bool SendX11Button(uint64_t window, unsigned button, int x, int y);
 bool SendX11Motion(uint64_t window, int x, int y);
+void ResizeForeignX11Window(uint64_t id, int width, int height);
+// How many child windows a window has; -1 when it does not exist.
+int X11ChildCount(uint64_t id);
+// Sets the display's DPMS level as a power manager would (tests); false without DPMS.
+bool ForceDisplayPower(DisplayPower level);

@@ -84,3 +84,97 @@ TEST(CommandLine, JoinQuotesAProgramNameWithBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screensaver host's contract beside the switches: which command lines
+// (with or without XSCREENSAVER_WINDOW) draw into a host's window, which one.
+TEST(HostedCommandLine, TargetTable) {
+  using Target = HostedRequest::Target;
+  struct HostedCase {
+    const char* text;
+    const char* env;  // XSCREENSAVER_WINDOW
+    bool hosted;
+    Target target;
+    uint64_t window;
+  };
+  const HostedCase cases[] = {
+      {"saver -window-id 4711", nullptr, true, Target::kWindow, 4711},
+      {"saver --window-id 0x2A", nullptr, true, Target::kWindow, 42},
+      {"saver -window-id 4711", "0x10", true, Target::kWindow, 4711},  // the given window wins
+      {"saver -root", nullptr, true, Target::kRoot, 0},                 // the root window itself
+      {"saver -root", "0x400005", true, Target::kRoot, 0x400005},
+      {"saver -root", "junk", true, Target::kRoot, 0},
+      {"saver", "0x400005", true, Target::kRoot, 0x400005},
+      {"saver -fps", "4194309", true, Target::kRoot, 4194309},
+      {"\"/opt/my saver/ketra\" -root", nullptr, true, Target::kRoot, 0},
+      {"saver", nullptr, false, Target::kRoot, 0},
+      {"saver", "", false, Target::kRoot, 0},
+      {"saver -fps", nullptr, false, Target::kRoot, 0},
+      {"saver /s", "0x10", false, Target::kRoot, 0},  // a screensaver switch keeps its mode
+      {"saver /p 4711", "0x10", false, Target::kRoot, 0},
+      {"saver -s", "0x10", false, Target::kRoot, 0},
+      {"saver -c:1234", "0x10", false, Target::kRoot, 0},
+  };
+  for (const HostedCase& c : cases) {
+    HostedRequest r;
+    EXPECT_EQ(ParseHostedCommandLine(c.text, c.env, r), c.hosted) << c.text;
+    EXPECT_EQ(r.target, c.target) << c.text;
+    EXPECT_EQ(r.window, c.window) << c.text;
+    EXPECT_EQ(r.error, "") << c.text;
+  }
+}
+
+TEST(HostedCommandLine, PanelOptions) {
+  HostedRequest r;
+  ASSERT_TRUE(ParseHostedCommandLine("saver -root -no-fps -clock -clock-type 24h -frame-cap 0 -volume 35 -gamma 150 -geometry x",
+                                     nullptr, r));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.showFps, 0);
+  EXPECT_EQ(r.showTime, 1);
+  EXPECT_EQ(r.clockType, 1);
+  EXPECT_EQ(r.frameCap, 0);
+  EXPECT_EQ(r.volume, 35);
+  EXPECT_EQ(r.gamma, 150);
+  EXPECT_EQ(r.ignored, (std::vector<std::string>{"-geometry", "x"}));
+
+  ASSERT_TRUE(ParseHostedCommandLine("saver -root", nullptr, r));  // nothing said: nothing changes
+  EXPECT_EQ(r.showFps, -1);
+  EXPECT_EQ(r.frameCap, -1);
+  EXPECT_EQ(r.clockType, -1);
+}
+
+// A command line the host could not have meant is refused with a reason
+// rather than drawing into a wrong window or with a wrong value.
+TEST(HostedCommandLine, UnusableValuesAreErrors) {
+  const char* const texts[] = {
+      "saver -window-id",           "saver -window-id abc",        "saver -window-id 0",
+      "saver -window-id 0x",        "saver -window-id 4294967296", "saver -window-id -12",
+      "saver -root -frame-cap",     "saver -root -frame-cap 1001", "saver -root -frame-cap 2x",
+      "saver -root -volume 101",    "saver -root -gamma 0",        "saver -root -clock-type 13h",
+  };
+  for (const char* text : texts) {
+    HostedRequest r;
+    EXPECT_TRUE(ParseHostedCommandLine(text, nullptr, r)) << text;
+    EXPECT_NE(r.error, "") << text;
+  }
+}
+
+TEST(HostedCommandLine, WindowIdForms) {
+  struct IdCase {
+    const char* text;
+    bool ok;
+    uint64_t id;
+  };
+  const IdCase cases[] = {{"123", true, 123},       {"0x7b", true, 123},      {"0X7B", true, 123},
+                          {"4294967295", true, 0xFFFFFFFFu}, {"0xFFFFFFFF", true, 0xFFFFFFFFu},
+                          {"0x100000000", false, 0}, {"12a", false, 0},        {"", false, 0},
+                          {"+5", false, 0},          {"0", false, 0}};
+  for (const IdCase& c : cases) {
+    uint64_t id = 99;
+    EXPECT_EQ(ParseX11WindowId(c.text, id), c.ok) << c.text;
+    EXPECT_EQ(id, c.id) << c.text;
+  }
+}
+
+}  // namespace

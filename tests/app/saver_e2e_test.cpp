@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +119,94 @@ TEST_F(SaverEndToEnd, PreviewWithoutAUsableWindowIdEndsWithAnError) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(saver.Output(), "");
   }
+}
+
+// The user's frame cap holds where presentation does not wait for retrace
+// (nothing waits headless): with a cap of 20, five seconds present about 100
+// frames and use far less than a core; without a cap, many more frames.
+TEST_F(SaverEndToEnd, FrameCapLimitsFramesAndProcessorTime) {
+  struct Case {
+    uint32_t cap;
+    double minPerFiveSeconds, maxPerFiveSeconds;
+  };
+  for (const Case& c : {Case{20, 90, 110}, Case{0, 200, 1e9}}) {
+    std::filesystem::create_directories(folder_.path + "/config/ketra3d");
+    char value[16];
+    std::snprintf(value, sizeof(value), "%08x", c.cap);
+    std::ofstream(folder_.path + "/config/ketra3d/registry.ini")
+        << "[Software\\Ketra\\3D Saver]\nFrameCap=dword:" << value << "\n";
+    SaverProcess saver;
+    UseSaverWithoutScene(saver);
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "KETRA3D_NO_MESSAGE_BOX=1",
+                                          "XDG_RUNTIME_DIR=" + folder_.path,
+                                          "XDG_CONFIG_HOME=" + folder_.path + "/config", "KETRA3D_STATS=1"};
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(saver.Start({"/t"}, env, folder_.path));
+    usleep(1500000);  // start-up
+    long cpuBefore = saver.CpuTicks();
+    usleep(5000000);
+    long cpuAfter = saver.CpuTicks();
+    double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    kill(saver.pid, SIGTERM);
+    ASSERT_EQ(saver.Wait(20), 0);
+    std::string out = saver.Output();
+    long frames = 0;
+    double firstFrame = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "frames: %ld\nfirst_frame_seconds: %lf", &frames, &firstFrame), 2) << out;
+    // Frames from the first one to the stop, counted per five seconds.
+    double perFive = static_cast<double>(frames) * 5.0 / (runSeconds - firstFrame);
+    EXPECT_GE(perFive, c.minPerFiveSeconds) << "cap " << c.cap << ": " << out;
+    EXPECT_LE(perFive, c.maxPerFiveSeconds) << "cap " << c.cap << ": " << out;
+    if (c.cap != 0) {
+      double cores = static_cast<double>(cpuAfter - cpuBefore) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 5.0;
+      EXPECT_LT(cores, 0.4) << "cap " << c.cap << " used " << cores << " of a core";
+    }
+  }
+}
+
+// While the display's power is off (here read from the power hook's file in
+// place of the X server's DPMS level) nothing is drawn and the processor
+// rests; when it is back, the scene goes on from where it stopped instead of
+// jumping ahead by the time it slept.
+TEST_F(SaverEndToEnd, DisplayPoweredOffDrawsNothingAndTheSceneDoesNotJump) {
+  std::filesystem::create_directories(folder_.path + "/config/ketra3d");
+  std::ofstream(folder_.path + "/config/ketra3d/registry.ini") << "[Software\\Ketra\\3D Saver]\nFrameCap=dword:00000014\n";
+  const std::string power = folder_.path + "/power";
+  auto setPower = [&](const char* level) { std::ofstream(power) << level << "\n"; };
+  setPower("on");
+  SaverProcess saver;
+  UseSaverWithoutScene(saver);
+  const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "KETRA3D_NO_MESSAGE_BOX=1",
+                                        "XDG_RUNTIME_DIR=" + folder_.path, "XDG_CONFIG_HOME=" + folder_.path + "/config",
+                                        "KETRA3D_STATS=1", "KETRA3D_DISPLAY_POWER=" + power};
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(saver.Start({"/t"}, env, folder_.path));
+  usleep(2000000);
+  setPower("off");
+  usleep(1000000);  // noticed within half a second
+  long cpuBefore = saver.CpuTicks();
+  usleep(3000000);
+  long cpuAfter = saver.CpuTicks();
+  setPower("on");
+  usleep(2000000);
+  double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  kill(saver.pid, SIGTERM);
+  ASSERT_EQ(saver.Wait(20), 0);
+  std::string out = saver.Output();
+  long frames = 0;
+  double firstFrame = 0, sceneSeconds = -1;
+  ASSERT_EQ(std::sscanf(out.c_str(), "frames: %ld\nfirst_frame_seconds: %lf", &frames, &firstFrame), 2) << out;
+  size_t at = out.find("scene_seconds: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  sceneSeconds = std::strtod(out.c_str() + at + 15, nullptr);
+  const double playing = runSeconds - firstFrame;  // about 7 s, 4 of them with the display off
+  EXPECT_LT(sceneSeconds, playing - 3.0) << "the scene advanced while the display was off: " << out;
+  EXPECT_GT(sceneSeconds, playing - 5.0) << "the scene did not go on when the display was on: " << out;
+  // Frames only while on, at the cap's 20 a second.
+  EXPECT_LT(static_cast<double>(frames), (playing - 3.0) * 20 * 1.15) << out;
+  EXPECT_GT(static_cast<double>(frames), (playing - 5.0) * 20 * 0.85) << out;
+  double cores = static_cast<double>(cpuAfter - cpuBefore) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 3.0;
+  EXPECT_LT(cores, 0.1) << "the saver worked while the display was off";
 }
 
 // SDL's dummy driver has no GL: neither the window nor the device can be

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -117,6 +118,28 @@ TEST_F(RegistrySettingsTest, ValueRules) {
   EXPECT_EQ(s.Height, 1024);
 }
 
+// The frame cap is read as stored, 0 included (no cap); a missing value keeps
+// the default, and an absurd one is held at the highest cap.
+TEST_F(RegistrySettingsTest, FrameCapValues) {
+  struct Case {
+    bool stored;
+    uint32_t value;
+    int32_t expected;
+  };
+  const Case cases[] = {{false, 0, 60}, {true, 0, 0}, {true, 20, 20}, {true, 1000, 1000},
+                        {true, 1001, 1000}, {true, 0xFFFFFFFFu, 1000}};
+  for (const Case& c : cases) {
+    RegistryStore store(folder_ + "/cap.ini");
+    store.Load();
+    if (c.stored) store.SetDword(key_, "FrameCap", c.value);
+    ASSERT_TRUE(store.Flush());
+    SaverSettings s;
+    ReadRegistrySettings(store, key_, s);
+    EXPECT_EQ(s.FrameCap, c.expected) << c.stored << " " << c.value;
+    std::remove((folder_ + "/cap.ini").c_str());
+  }
+}
+
 TEST_F(RegistrySettingsTest, WriteThenReadGivesTheSameSettings) {
   RegistryStore store(folder_ + "/r.ini");
   SaverSettings written;
@@ -131,7 +154,7 @@ TEST_F(RegistrySettingsTest, WriteThenReadGivesTheSameSettings) {
   written.Gamma = 180;
   written.MusicVolume = 35;
   written.SoundVolume = 20;
-  written.FrameCap = 0;  // no cap: a stored 0 counts
+  written.FrameCap = 0;  // no cap survives the round trip, unlike the other zero values
   WriteRegistrySettings(store, key_, written);
 
   RegistryStore reader(folder_ + "/r.ini");

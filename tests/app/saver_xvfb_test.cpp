@@ -1,10 +1,17 @@
 // The saver on a real X server (run under Xvfb): a second start exits at once
 // while the first runs, the window manager's close and SIGTERM end a run,
 // /p paints the preview picture into another program's window, refuses an id
-// that names no window, and ends on stop signals and with its host's window.
+// that names no window, and ends on stop signals and with its host's window;
+// a screensaver host's window is drawn into as the host's contract says;
+// nothing is drawn while the display's power is off.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/instance_lock.h"
 #include "platform/window_system.h"
@@ -252,6 +259,190 @@ TEST_F(SaverOnX11, TestWindowEndsOnSigint) {
   kill(saver.pid, SIGINT);
   EXPECT_EQ(saver.Wait(10), 0);
   EXPECT_FALSE(InstanceLock::IsHeldElsewhere("Ketra 3D Saver"));
+}
+
+}  // namespace
+
+// The screensaver host's contract: the saver draws into the host's window
+// (given by -window-id, or by XSCREENSAVER_WINDOW with -root), maps no window
+// of its own, follows the window's size and ends on SIGTERM or with the window.
+namespace {
+
+bool IsWhite(uint32_t pixel) { return (pixel & 0xFFFFFFu) == 0xFFFFFFu; }
+
+// Whether the rectangle shows a drawn scene rather than the window's white
+// background: hardly any white, and many colours.
+bool ShowsScene(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1) {
+  long white = 0, total = 0;
+  std::vector<uint32_t> colours;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+      ++total;
+      if (IsWhite(p)) ++white;
+      if (colours.size() < 64 && std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+    }
+  return total > 0 && white * 10 < total && colours.size() >= 20;
+}
+
+class HostedSaverOnX11 : public SaverOnX11 {
+ protected:
+  // Waits until the window shows the scene over the given part (all of it by default).
+  bool WaitForScene(uint64_t window, double seconds, int x0 = 0, int y0 = 0) {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    for (int i = 0; i < seconds * 5; ++i) {
+      if (CaptureX11Window(window, pixels, width, height) && width > x0 && height > y0 &&
+          ShowsScene(pixels, width, x0, y0, width, height))
+        return true;
+      usleep(200000);
+    }
+    return false;
+  }
+};
+
+TEST_F(HostedSaverOnX11, DrawsIntoTheHostsWindowFollowsItsSizeAndEndsOnSigterm) {
+  // Two screens' windows, one saver each, as the host starts them.
+  // The second of a 32-bit visual, as xscreensaver makes for GL hacks.
+  uint64_t windows[2] = {CreateForeignX11Window(320, 240), CreateForeignX11Window(200, 150, 600, 0, 32)};
+  ASSERT_NE(windows[0], 0u);
+  ASSERT_NE(windows[1], 0u);
+  const int topLevelsBefore = X11ChildCount(X11RootWindow());
+  SaverProcess savers[2];
+  char hex[24];
+  std::snprintf(hex, sizeof(hex), "0x%llx", static_cast<unsigned long long>(windows[1]));
+  savers[0].captureErrors = savers[1].captureErrors = true;
+  ASSERT_TRUE(savers[0].Start({"-window-id", std::to_string(windows[0])}, Env()));
+  ASSERT_TRUE(savers[1].Start({"--window-id", hex}, Env()));
+  EXPECT_TRUE(WaitForScene(windows[0], 60));
+  EXPECT_TRUE(WaitForScene(windows[1], 60));
+  // Nothing of ours on the screen but what we draw into the host's windows.
+  EXPECT_EQ(X11ChildCount(X11RootWindow()), topLevelsBefore);
+  EXPECT_EQ(X11ChildCount(windows[0]), 0);
+  EXPECT_EQ(FindX11WindowByName("Ketra 3D Saver"), 0u);
+
+  // The windows grow: the new parts show the scene too.
+  ResizeForeignX11Window(windows[0], 480, 360);
+  ResizeForeignX11Window(windows[1], 300, 220);
+  EXPECT_TRUE(WaitForScene(windows[0], 20, 330, 250));
+  EXPECT_TRUE(WaitForScene(windows[1], 20, 210, 160));
+
+  // SIGTERM ends one at once; the other ends with its window.
+  kill(savers[0].pid, SIGTERM);
+  EXPECT_EQ(savers[0].Wait(1.0), 0) << "not ended within a second of SIGTERM";
+  DestroyForeignX11Window(windows[1]);
+  EXPECT_EQ(savers[1].Wait(10), 0);
+  for (SaverProcess& saver : savers) EXPECT_EQ(saver.ErrorOutput(), "");
+  DestroyForeignX11Window(windows[0]);
+}
+
+// -root with XSCREENSAVER_WINDOW draws into the host's window and nowhere
+// else on the screen (where the host shows its unlock dialog); the variable
+// alone, as a host that adds no switch starts it, does the same.
+TEST_F(HostedSaverOnX11, RootMeansTheHostsWindowFromTheEnvironment) {
+  for (bool withRootSwitch : {true, false}) {
+    uint64_t host = CreateForeignX11Window(160, 120);
+    ASSERT_NE(host, 0u);
+    std::vector<uint32_t> before, after;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureRootWindow(before, width, height));
+    char hex[24];
+    std::snprintf(hex, sizeof(hex), "0x%llx", static_cast<unsigned long long>(host));
+    SaverProcess saver;
+    saver.captureErrors = true;
+    std::vector<std::string> args;
+    if (withRootSwitch) args.push_back("-root");
+    ASSERT_TRUE(saver.Start(args, Env({std::string("XSCREENSAVER_WINDOW=") + hex})));
+    EXPECT_TRUE(WaitForScene(host, 60)) << withRootSwitch;
+    ASSERT_TRUE(CaptureRootWindow(after, width, height));
+    for (int y = 130; y < height; y += 7)
+      for (int x = 170; x < width; x += 7)
+        ASSERT_EQ(after[static_cast<size_t>(y) * width + x], before[static_cast<size_t>(y) * width + x])
+            << "drew outside the host's window at " << x << "," << y;
+    kill(saver.pid, SIGTERM);
+    EXPECT_EQ(saver.Wait(10), 0);
+    EXPECT_EQ(saver.ErrorOutput(), "");
+    DestroyForeignX11Window(host);
+  }
+}
+
+TEST_F(HostedSaverOnX11, UnusableHostWindowsEndWithAnError) {
+  uint64_t gone = CreateForeignX11Window(32, 32);
+  ASSERT_NE(gone, 0u);
+  DestroyForeignX11Window(gone);
+  char goneHex[24];
+  std::snprintf(goneHex, sizeof(goneHex), "0x%llx", static_cast<unsigned long long>(gone));
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"-window-id", std::to_string(gone)}, {}, std::string("there is no X11 window ") + goneHex + " to draw into"},
+      {{"-root"}, {std::string("XSCREENSAVER_WINDOW=") + goneHex}, "there is no X11 window"},
+      {{"-window-id", "lighthouse"}, {}, "\"lighthouse\" is not one"},
+      {{"-root", "-frame-cap", "-3"}, {}, "-frame-cap needs a whole number from 0 to 1000"},
+      {{"-window-id", "4711"}, {"DISPLAY="}, "cannot open the X display"},
+      {{"-root"}, {"DISPLAY="}, "cannot open the X display"},
+  };
+  for (const Case& c : cases) {
+    SaverProcess saver;
+    saver.captureErrors = true;
+    ASSERT_TRUE(saver.Start(c.args, Env(c.env)));
+    EXPECT_EQ(saver.Wait(20), 1) << c.says;
+    std::string errors = saver.ErrorOutput();
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    EXPECT_EQ(errors.rfind("ketra3d-saver: ", 0), 0u) << errors;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int CountFiles(const std::string& folder) {
+  int n = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+       it.increment(error))
+    ++n;
+  return n;
+}
+
+// While the display's power is off (as a power manager or the screensaver
+// host turns it off) no frame is drawn; once it is back on, frames follow
+// again. Every frame is written as a picture, so the pictures count them.
+TEST_F(SaverOnX11, DrawsNothingWhileTheDisplayIsOff) {
+  if (!ForceDisplayPower(DisplayPower::kOn)) GTEST_SKIP() << "the X server has no DPMS";
+  std::string data = folder_.path + "/bare";
+  std::filesystem::create_directories(data + "/Data/cfg");
+  std::ofstream(data + "/Data/cfg/settings.txt") << "[settings]\nReg_Path=Software\\Ketra\\3D Saver\n";
+  std::filesystem::create_directories(folder_.path + "/config/ketra3d");
+  std::ofstream(folder_.path + "/config/ketra3d/registry.ini") << "[Software\\Ketra\\3D Saver]\nFrameCap=dword:0000000a\n";
+  std::string shots = folder_.path + "/shots";
+  std::filesystem::create_directories(shots);
+  SaverProcess saver;
+  saver.program = folder_.path + "/bare-saver";
+  ASSERT_TRUE(MakeSaverWithPack(data, saver.program));
+  ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_SCREENSHOT=" + shots + "/f.png", "KETRA3D_SCREENSHOT_EVERY=1"})));
+  for (int i = 0; i < 300 && CountFiles(shots) < 5; ++i) usleep(100000);
+  ASSERT_GE(CountFiles(shots), 5) << "no frames at all";
+
+  ASSERT_TRUE(ForceDisplayPower(DisplayPower::kOff));
+  usleep(1200000);  // the saver notices within its half-second poll
+  int whenOff = CountFiles(shots);
+  usleep(2000000);
+  EXPECT_EQ(CountFiles(shots), whenOff) << "frames drawn while the display was off";
+
+  ASSERT_TRUE(ForceDisplayPower(DisplayPower::kOn));
+  int resumed = whenOff;
+  for (int i = 0; i < 100 && resumed < whenOff + 5; ++i) {
+    usleep(100000);
+    resumed = CountFiles(shots);
+  }
+  EXPECT_GE(resumed, whenOff + 5) << "no frames after the display came back";
+  kill(saver.pid, SIGTERM);
+  EXPECT_EQ(saver.Wait(20), 0);
 }
 
 }  // namespace

@@ -74,6 +74,29 @@ TEST(WindowProc, Table) {
   }
 }
 
+// In a host's window the host owns input: nothing but the window's end (or a
+// close, which a stop signal becomes) ends the saver.
+TEST(WindowProc, HostedWindowEndsOnlyWithItsWindow) {
+  const uint32_t passed[][2] = {
+      {kMsgCreate, 0},         {kMsgPaint, 0},           {kMsgActivateApp, 0},  {kMsgSetCursor, 0},
+      {kMsgKeyDown, kVkSpace}, {kMsgKeyDown, 'A'},       {kMsgLButtonDown, 0},  {kMsgRButtonDown, 0},
+      {kMsgMButtonDown, 0},    {kMsgSysCommand, kScClose}, {kMsgSysCommand, kScScreenSave},
+      {kMsgPowerBroadcast, kPbtApmSuspend}, {kMsgTimer, 3}};
+  for (const auto& m : passed) {
+    WindowProcState state;
+    state.mode = SaverMode::kHostedWindow;
+    EXPECT_EQ(DecideWindowMessage(state, m[0], m[1]), A::kPassOn) << std::hex << m[0] << " " << m[1];
+  }
+  WindowProcState state;
+  state.mode = SaverMode::kHostedWindow;
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(DecideWindowMessage(state, kMsgMouseMove, 0), A::kPassOn);
+  state.frameCounter = 24;
+  EXPECT_EQ(DecideWindowMessage(state, kMsgTimer, kFrameTimerId), A::kPassOn);
+  EXPECT_EQ(state.framesPerSecond, 24);
+  EXPECT_EQ(DecideWindowMessage(state, kMsgDestroy, 0), A::kQuit);
+  EXPECT_EQ(DecideWindowMessage(state, kMsgClose, 0), A::kQuit);
+}
+
 TEST(WindowProc, SuspendPassesOnWhenAPasswordVerifierIsLoaded) {
   WindowProcState state;
   state.passwordVerifierLoaded = true;

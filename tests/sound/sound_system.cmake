@@ -1,0 +1,8 @@
+# The sound system on OpenAL Soft's loopback device, and the Music and SFX node types played
+# through it. The Ogg Vorbis cases read the demo's generated sounds.
+ketra_add_test(sound_system_tests
+  SOURCES sound_system_test.cpp
+  LIBS ketra_sound
+  LABELS parsing)
+target_compile_definitions(sound_system_tests PRIVATE KETRA_CONTENT_SOUND="${CMAKE_BINARY_DIR}/content/Data/Sound")
+add_dependencies(sound_system_tests ketra_content_media)

@@ -527,8 +527,10 @@ void AudioOutput::ChannelSet3DAttributes(AudioHandle channel, float min, float m
 void AudioOutput::ChannelSet3DPosition(AudioHandle channel, const float position[3], const float velocity[3]) {
   Impl::Channel* c = impl_->FindChannel(channel);
   if (c == nullptr || !(c->flags & kAudio3D)) return;
-  // OpenAL's listener looks along -z; the program's camera looks along +z.
-  if (position != nullptr) alSource3f(c->source, AL_POSITION, position[0], position[1], -position[2]);
+  // OpenAL's listener looks along -z; the program's camera looks along +z. The mix is stereo,
+  // which has no behind: OpenAL would make sounds behind the listener quieter on top of the
+  // caller's own attenuation, so they are mirrored to the front, keeping their side.
+  if (position != nullptr) alSource3f(c->source, AL_POSITION, position[0], position[1], -std::fabs(position[2]));
   if (velocity != nullptr) alSource3f(c->source, AL_VELOCITY, velocity[0], velocity[1], -velocity[2]);
 }
 

@@ -102,6 +102,15 @@ void SFX::Update(float seconds, int tag) {
   sound.SetSampleAttributes(sample, -1, int(DistanceFactor(d) * Volume), -1);
 }
 
+int SFX::Render(int, int) {
+  RenderDevice& device = Services().device;
+  if (!selected || ScenePlaying() || !device.HasDevice()) return 0;
+  // Where it can be heard: one circle of radius Distance in each axis plane.
+  const Float3 centre{position[0], position[1], position[2]};
+  for (int axis = 0; axis < 3; ++axis) device.DrawRotationCircle(centre, Distance, axis, 0x0FFFFF00, 0x0FFFFF00, false);
+  return 0;
+}
+
 void SFX::OnPlayStop() {
   SoundSystem& sound = TheSoundSystem();
   sound.StopSample(sample);

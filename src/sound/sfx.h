@@ -14,6 +14,7 @@ class SFX : public SceneNode {
   void Init() override;
   void LoadResources() override;
   void Update(float seconds, int tag) override;
+  int Render(int unused, int order) override;  // the editor's view of its reach
   void SetActive(bool value) override;
   void OnPlayStart() override;
   void OnPlayStop() override;

@@ -6,3 +6,7 @@ ketra_add_test(sound_system_tests
   LABELS parsing)
 target_compile_definitions(sound_system_tests PRIVATE KETRA_CONTENT_SOUND="${CMAKE_BINARY_DIR}/content/Data/Sound")
 add_dependencies(sound_system_tests ketra_content_media)
+ketra_add_test(sound_nodes_tests
+  SOURCES sound_nodes_test.cpp
+  LIBS ketra_nodes
+  LABELS parsing)

@@ -63,8 +63,6 @@ class Decoder {
     }
     channels_ = info.channels;
     rate_ = info.samplerate;
-    // Float files scaled to the full 16-bit range rather than clipped.
-    sf_command(handle_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     return true;
   }
   ~Decoder() { Close(); }
@@ -75,9 +73,15 @@ class Decoder {
   int Channels() const { return channels_; }
   int Rate() const { return rate_; }
   // Up to frames frames of the file's own channels into out; 0 at the end or on an error.
+  // Read as floats in -1..1 whatever the file holds, so float files keep their level (libsndfile
+  // would otherwise scale them to their peak or truncate them), then clipped to 16 bits.
   size_t Read(int16_t* out, size_t frames) {
-    sf_count_t n = sf_readf_short(handle_, out, sf_count_t(frames));
-    return n > 0 ? size_t(n) : 0;
+    floats_.resize(frames * size_t(channels_));
+    sf_count_t n = sf_readf_float(handle_, floats_.data(), sf_count_t(frames));
+    if (n <= 0) return 0;
+    for (size_t i = 0; i < size_t(n) * size_t(channels_); ++i)
+      out[i] = int16_t(std::lrint(std::clamp(floats_[i], -1.f, 1.f) * 32767.f));
+    return size_t(n);
   }
   bool Rewind() { return sf_seek(handle_, 0, SEEK_SET) == 0; }
 
@@ -85,6 +89,7 @@ class Decoder {
   MemoryFile file_;
   SNDFILE* handle_ = nullptr;
   int channels_ = 0, rate_ = 0;
+  std::vector<float> floats_;
 };
 
 // The channel count a sound is played with: one for 3D (OpenAL positions only mono), else one

@@ -10,3 +10,9 @@ ketra_add_test(sound_nodes_tests
   SOURCES sound_nodes_test.cpp
   LIBS ketra_nodes
   LABELS parsing)
+
+# The shipped saver recording its sound through OpenAL Soft's file writer.
+ketra_add_test(saver_sound_tests
+  SOURCES saver_sound_test.cpp
+  LIBS ketra_platform_audio ketra_platform ketra_test_support)
+add_dependencies(saver_sound_tests ketra3d-saver)

@@ -73,6 +73,11 @@ TEST(DecodeSound, KeepsTheSamplesAndMixesSidesDown) {
   EXPECT_NEAR(stereo.samples[10], left, 1);
   EXPECT_EQ(stereo.samples[11], 0);
   EXPECT_NEAR(mono.samples[5], left / 2, 1);
+  // Float samples keep their level: 0.5 is half the 16-bit range, not scaled to the file's peak.
+  std::vector<uint8_t> floats = ReadFixture(SoundFixture("float_tone.wav"));
+  PcmSound fromFloat;
+  ASSERT_TRUE(DecodeSound(floats.data(), floats.size(), false, fromFloat));
+  EXPECT_NEAR(fromFloat.samples[5], left, 2);
   // Truncated bytes of a valid file decode to fewer frames, never more.
   std::vector<uint8_t> a = ReadFixture(SoundFixture("tone_a.wav"));
   for (size_t keep : {size_t(0), size_t(12), size_t(44), size_t(45), a.size() / 2}) {

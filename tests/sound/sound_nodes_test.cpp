@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "loopback.h"
 #include "nodes/all_types.h"
 #include "platform/file_io.h"
@@ -21,6 +26,16 @@
 #include "sound/sound_system.h"
 
 namespace {
+
+// OpenAL's configuration for this process, before its first call: the default device is its
+// file writer, whose mixer runs on a thread of its own (the loopback device has none).
+const std::string kWaveFolder = [] {
+  std::string folder = MakeTempFolder("ketra_wave_");
+  std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << folder << "/out.wav\n";
+  setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
+  std::atexit([] { RemoveFolder(kWaveFolder); });
+  return folder;
+}();
 
 // A node of type with the given properties, its files in the fixtures' folder.
 std::string Node(const char* type, const char* name, const std::string& properties) {
@@ -264,6 +279,36 @@ TEST_F(SoundNodes, AFlatEffectPlaysAtItsVolumeAnywhere) {
   At<SFX>(1).SetActive(true);
   Frame(0.02f);
   EXPECT_NEAR(flat / Play(0.2f).Both(), 0.4f, 0.03f);
+}
+
+// [SECTION] With OpenAL's mixer on its own thread
+
+// The hand-over while OpenAL mixes on its own thread, in real time: the end of the start piece
+// reaches the node on this thread, from the sound system's update (run it under ThreadSanitizer
+// to check that nothing else touches the node).
+TEST(SoundNodesThreaded, TheHandOverComesOnTheMainThread) {
+  SoundSystem& sound = TheSoundSystem();
+  sound.ReadFromDisk();
+  if (!sound.Init(AudioTarget::kDefaultDevice)) GTEST_SKIP() << "OpenAL's file writer did not open";
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
+  scene.Initialise();
+  std::string text = "<?xml version=\"1.0\"?><Scene><SceneObjects>" +
+                     Node("Music", "m", File("Start", "tone_a.wav") + File("Loop", "tone_b.wav")) +
+                     "</SceneObjects></Scene>";
+  ASSERT_EQ(scene.LoadSceneFromText(text.data(), text.size()), kSceneLoaded);
+  scene.StartPlaying();
+  auto* music = dynamic_cast<Music*>(scene.ObjectAt(0));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (music->selector == 0 && std::chrono::steady_clock::now() < end) {
+    scene.Update(0.01f);
+    sound.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(music->selector, 1) << "the start piece of 0.25 seconds ended";
+  EXPECT_TRUE(sound.StreamPlaying(music->loopStream));
+  scene.StopPlaying();
+  sound.Free();
 }
 
 // [SECTION] Without a sound system

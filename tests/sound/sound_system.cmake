@@ -8,7 +8,7 @@ target_compile_definitions(sound_system_tests PRIVATE KETRA_CONTENT_SOUND="${CMA
 add_dependencies(sound_system_tests ketra_content_media)
 ketra_add_test(sound_nodes_tests
   SOURCES sound_nodes_test.cpp
-  LIBS ketra_nodes
+  LIBS ketra_nodes ketra_test_support
   LABELS parsing)
 
 # The shipped saver recording its sound through OpenAL Soft's file writer.

@@ -8,8 +8,10 @@
 #include "log/log.h"
 
 SoundSystem& TheSoundSystem() {
-  static SoundSystem system;
-  return system;
+  // Never destroyed: nodes of a scene that outlives it in static storage still free their
+  // sounds when that scene goes at exit. Free closes the device at the end of a run.
+  static SoundSystem* system = new SoundSystem;
+  return *system;
 }
 
 bool SoundSystem::Init(AudioTarget target, int rate) {

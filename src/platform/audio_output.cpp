@@ -6,10 +6,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -110,6 +114,25 @@ void MixDown(const int16_t* in, size_t frames, int inChannels, int outChannels, 
 }
 
 ALenum FormatOf(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
+
+// Opens the system's output. On a machine without a sound card, the backends OpenAL tries
+// (and the ALSA library under one of them) print their failures to standard error; the saver
+// reports that case as one line of its own, so their output is dropped unless ALSOFT_LOGLEVEL
+// asks for OpenAL's messages.
+ALCdevice* OpenDefaultDeviceQuietly() {
+  if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+  return device;
+}
 
 }  // namespace
 
@@ -285,7 +308,7 @@ bool AudioOutput::Open(AudioTarget target, int rate) {
                                  ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
     m.context = alcCreateContext(m.device, attributes);
   } else {
-    m.device = alcOpenDevice(nullptr);
+    m.device = OpenDefaultDeviceQuietly();
     if (m.device == nullptr) return false;
     m.context = alcCreateContext(m.device, noHrtf);
   }

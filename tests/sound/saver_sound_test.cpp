@@ -18,7 +18,8 @@ namespace {
 
 // Runs the demo for frames frames with musicVolume in the user's settings (0: none stored) and
 // the given OpenAL configuration lines; returns the exit status.
-int RunDemo(const std::string& folder, int frames, int musicVolume, const std::string& alsoftConf) {
+int RunDemo(const std::string& folder, int frames, int musicVolume, const std::string& alsoftConf,
+            std::string* errors = nullptr) {
   if (musicVolume > 0) {
     RegistryStore store(folder + "/config/ketra3d/registry.ini");
     store.SetDword("Software\\Ketra\\3D Saver", "MusicVolume", uint32_t(musicVolume));
@@ -26,13 +27,16 @@ int RunDemo(const std::string& folder, int frames, int musicVolume, const std::s
   }
   std::ofstream(folder + "/alsoft.conf") << alsoftConf;
   SaverProcess saver;
+  saver.captureErrors = errors != nullptr;
   if (!saver.Start({"/t"},
                    {"SDL_VIDEODRIVER=offscreen", "KETRA3D_NO_MESSAGE_BOX=1", "KETRA3D_NOVSYNC=1", "KETRA3D_SEED=1",
                     "XDG_RUNTIME_DIR=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
                     "KETRA3D_FRAMES=" + std::to_string(frames), "ALSOFT_CONF=" + folder + "/alsoft.conf"},
                    folder))
     return -3;
-  return saver.Wait(600);
+  int status = saver.Wait(600);
+  if (errors != nullptr) *errors = saver.ErrorOutput();
+  return status;
 }
 
 // The level of the loudest half second of a recording, and how long it is.
@@ -76,9 +80,17 @@ TEST(SaverSound, TheDemoIsHeardAtTheUsersMusicVolume) {
                                                 << loud.loudest;
 }
 
-TEST(SaverSound, RunsSilentWithoutAnAudioBackend) {
-  TempFolder folder{"ketra_sound"};
-  EXPECT_EQ(RunDemo(folder.path, 30, 0, "[general]\ndrivers = no-such-backend\n"), 0);
+TEST(SaverSound, RunsSilentAndQuietWithoutAnAudioDevice) {
+  // No backend at all, and a backend whose device does not open (ALSA with a device it does not
+  // know, as on a machine without a sound card): the saver plays on silently, and the failing
+  // libraries print nothing of their own.
+  for (const char* conf : {"[general]\ndrivers = no-such-backend\n",
+                           "[general]\ndrivers = alsa\n[alsa]\ndevice = ketra_no_such_pcm\n"}) {
+    TempFolder folder{"ketra_sound"};
+    std::string errors;
+    EXPECT_EQ(RunDemo(folder.path, 30, 0, conf, &errors), 0) << conf;
+    EXPECT_EQ(errors, "") << conf;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 # The sound system on OpenAL Soft's loopback device, and the Music and SFX node types played
-# through it. The Ogg Vorbis cases read the demo's generated sounds.
+# through it. The Ogg Vorbis cases read the demo's generated sounds. For data races, build with
+# -fsanitize=thread and run sound_nodes_tests with TSAN_OPTIONS=suppressions=tests/sound/tsan.supp
+# (its threaded case has OpenAL's mixer on a thread of its own).
 ketra_add_test(sound_system_tests
   SOURCES sound_system_test.cpp
   LIBS ketra_sound

@@ -29,13 +29,14 @@ namespace {
 
 // OpenAL's configuration for this process, before its first call: the default device is its
 // file writer, whose mixer runs on a thread of its own (the loopback device has none).
-const std::string kWaveFolder = [] {
-  std::string folder = MakeTempFolder("ketra_wave_");
-  std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << folder << "/out.wav\n";
-  setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
-  std::atexit([] { RemoveFolder(kWaveFolder); });
-  return folder;
-}();
+struct WaveWriterConfig {
+  WaveWriterConfig() : folder(MakeTempFolder("ketra_wave_")) {
+    std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << folder << "/out.wav\n";
+    setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
+  }
+  ~WaveWriterConfig() { RemoveFolder(folder); }
+  const std::string folder;
+} const kWaveWriter;
 
 // A node of type with the given properties, its files in the fixtures' folder.
 std::string Node(const char* type, const char* name, const std::string& properties) {

@@ -115,32 +115,39 @@ TEST_F(SoundNodes, MusicFadesInOverFadeTimeAndOutToASilentRunningStream) {
 }
 
 TEST_F(SoundNodes, TheStartPieceHandsOverToTheLoopWithoutAGap) {
+  // The hand-over comes with the first frame after the start piece ends, so the gap depends on
+  // the frame time: from a fast frame rate to the slowest the saver is meant to run at.
   Load(Node("Music", "m", File("Start", "tone_a.wav") + File("Loop", "tone_b.wav") + Value("FadeTime", 0)));
-  scene.StartPlaying();
   Music& music = At<Music>(0);
-  EXPECT_EQ(music.selector, 0);
-  std::vector<float> mix;
-  for (int i = 0; i < 60; ++i) Frame(0.01f, &mix);  // the start piece is 0.25 seconds
-  EXPECT_EQ(music.selector, 1);
-  EXPECT_FALSE(sound.StreamPlaying(music.startStream));
-  EXPECT_TRUE(sound.StreamPlaying(music.loopStream));
-  // The longest stretch without sound after the music first sounds, in 1 ms windows.
-  const size_t window = kMixRate / 1000, windows = mix.size() / 2 / window;
-  int first = -1, longest = 0, run = 0;
-  for (size_t w = 0; w < windows; ++w) {
-    float peak = 0;
-    for (size_t i = w * window * 2; i < (w + 1) * window * 2; ++i) peak = std::max(peak, std::fabs(mix[i]));
-    bool quiet = peak < 0.01f;
-    if (first < 0) {
-      if (!quiet) first = int(w);
-      continue;
+  for (float step : {0.01f, 0.02f, 0.033f}) {
+    SCOPED_TRACE(testing::Message() << "frames of " << step << " s");
+    scene.StartPlaying();
+    EXPECT_EQ(music.selector, 0);
+    std::vector<float> mix;
+    for (float t = 0; t < 0.6f; t += step) Frame(step, &mix);  // the start piece is 0.25 seconds
+    EXPECT_EQ(music.selector, 1);
+    EXPECT_FALSE(sound.StreamPlaying(music.startStream));
+    EXPECT_TRUE(sound.StreamPlaying(music.loopStream));
+    // The longest stretch without sound after the music first sounds, in 1 ms windows.
+    const size_t window = kMixRate / 1000, windows = mix.size() / 2 / window;
+    int first = -1, longest = 0, run = 0;
+    for (size_t w = 0; w < windows; ++w) {
+      float peak = 0;
+      for (size_t i = w * window * 2; i < (w + 1) * window * 2; ++i) peak = std::max(peak, std::fabs(mix[i]));
+      bool quiet = peak < 0.01f;
+      if (first < 0) {
+        if (!quiet) first = int(w);
+        continue;
+      }
+      run = quiet ? run + 1 : 0;
+      longest = std::max(longest, run);
     }
-    run = quiet ? run + 1 : 0;
-    longest = std::max(longest, run);
+    ASSERT_GE(first, 0) << "the music was heard";
+    EXPECT_LT(longest, 50) << "milliseconds of silence at the hand-over";
+    RecordProperty("longest_gap_ms_at_" + std::to_string(int(step * 1000)) + "_ms_frames", longest);
+    EXPECT_GT(Level({mix.end() - 0.1 * kMixRate * 2, mix.end()}).Both(), 0.1f) << "the loop plays on";
+    scene.StopPlaying();
   }
-  ASSERT_GE(first, 0) << "the music was heard";
-  EXPECT_LT(longest, 50) << "milliseconds of silence at the hand-over";
-  EXPECT_GT(Level({mix.end() - 0.1 * kMixRate * 2, mix.end()}).Both(), 0.1f) << "the loop plays on";
 }
 
 TEST_F(SoundNodes, OnlyAStartPiecePlaysOnceThenNothing) {

@@ -18,3 +18,10 @@ ketra_add_test(saver_sound_tests
   SOURCES saver_sound_test.cpp
   LIBS ketra_platform_audio ketra_platform ketra_test_support)
 add_dependencies(saver_sound_tests ketra3d-saver)
+
+# The demo's sound nodes as generated for the pack, played on the loopback device.
+ketra_add_test(demo_sound_tests
+  SOURCES demo_sound_test.cpp
+  LIBS ketra_nodes)
+target_compile_definitions(demo_sound_tests PRIVATE KETRA_CONTENT_FOLDER="${CMAKE_BINARY_DIR}/content")
+add_dependencies(demo_sound_tests ketra_content_media ketra_content_scene)

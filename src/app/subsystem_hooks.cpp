@@ -14,6 +14,7 @@
 #include "scene/saver_start.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -52,15 +53,21 @@ void InitTextureCache(WindowHandle mainWindow, uint32_t backBufferFormat) {
   textures.Initialize(backBufferFormat, reinterpret_cast<void*>(uintptr_t(mainWindow)));
 }
 void InitGeometryBuffers(WindowHandle mainWindow) { TheServices().geometry.Initialize(mainWindow); }
-void SetSoundVolumes(int, int, int) {}
+void SetSoundVolumes(int masterPercent, int streamPercent, int samplePercent) {
+  SoundSystem& sound = TheSoundSystem();
+  sound.SetMasterVolume(masterPercent);
+  sound.SetStreamVolume(streamPercent);
+  sound.SetSampleVolume(samplePercent);
+}
 void DrawLoadingScreen(RenderDevice&) {}
 void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
   SceneServices& services = TheServices();
   services.ReadFromPack(pack);
+  TheSoundSystem().ReadFromPack(pack);
   services.effects.LoadAll();
   services.meshes.Initialize(reinterpret_cast<void*>(uintptr_t(mainWindow)));
 }
-void InitSound(WindowHandle) {}
+void InitSound(WindowHandle) { TheSoundSystem().Init(); }
 void InitPostProcessing(const RenderDevice&) {}
 
 void LoadHudTextures() {}
@@ -68,7 +75,10 @@ void SceneInitialise() { TheScene().Initialise(); }
 void PlaySceneFromPack(PackView pack) { ::PlaySceneFromPack(TheScene(), pack); }
 
 void UpdateTextures(float seconds) { TheServices().textures.Update(seconds); }
-void SceneUpdate(float seconds) { TheScene().Update(seconds); }
+void SceneUpdate(float seconds) {
+  TheScene().Update(seconds);
+  TheSoundSystem().Update();  // after the nodes set this frame's volumes and directions
+}
 ViewpointValues CurrentViewpoint() {
   const Viewpoint& v = TheScene().View();
   return {v.xc, v.yc, v.zc, v.alpha, v.betta};
@@ -77,7 +87,7 @@ void SceneRender(bool drawEditorAids) { TheScene().Render(drawEditorAids); }
 void DrawHud(RenderDevice&, const SaverSettings&, int) {}
 
 void ReleaseTextures() { TheServices().textures.ReleaseAll(); }
-void FreeSound() {}
+void FreeSound() { TheSoundSystem().Free(); }
 
 void RunConfigDialog(SaverApp& app) {
   if (!GtkDialogsAvailable()) {

@@ -1,7 +1,10 @@
-// The "SFX" node type: a positioned sound effect. Not built yet: it carries its type's facts and
-// registrations; its fields, properties and drawing come with the sound types.
+// The "SFX" node type: a sound effect at the node's position. A 3D effect is heard from the
+// direction of the node as the camera sees it, at full Volume within DistToFall, fading linearly
+// to silence at Distance; otherwise it plays at Volume wherever it is. Plays through the
+// SoundSystem's samples.
 #pragma once
 
+#include "scene/property_set.h"
 #include "scene/scene_node.h"
 
 class SFX : public SceneNode {
@@ -9,5 +12,26 @@ class SFX : public SceneNode {
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
+  void LoadResources() override;
+  void Update(float seconds, int tag) override;
+  int Render(int unused, int order) override;  // the editor's view of its reach
+  void SetActive(bool value) override;
+  void OnPlayStart() override;
+  void OnPlayStop() override;
   void Release() override;
+
+  // The share of Volume heard at distance d: 1 up to DistToFall, 0 beyond Distance, linear
+  // between.
+  float DistanceFactor(float d) const;
+
+  // [SECTION] Properties
+  FileValue SFXFile;
+  bool SND3D = true;
+  float Distance = 30;
+  float DistToFall = 10;
+  bool Looped = false;
+  float Volume = 100;  // 0..100
+
+  // [SECTION] Playing state
+  int sample = -1;
 };

@@ -1,4 +1,5 @@
 #include "make_scene.h"
+#include "demo_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +365,8 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   t.Value("TimeToSend", "0.000000");
   t.Value("IsRND", "0");
   t.Close();
+
+  t.Raw(DemoSoundNodes("Bird"));  // music, surf and the bird's call
 
   // Lights: the sun (shining away from where the sky paints it) and a cool
   // ambient. No point light: each adds a pass over every model, which a

@@ -24,4 +24,4 @@ echo "$stats" | grep -E '^(frames|first_frame_seconds|frame_ms_median|frame_ms_p
 median=$(echo "$stats" | sed -n 's/^frame_ms_median: //p')
 awk -v ms="$median" 'BEGIN { if (ms > 0) printf "fps_median: %.1f\n", 1000 / ms }'
 echo "pack_bytes: $(stat -c %s "$pack")"
-echo "pack_unpacked_bytes: $(build/bin/ketra3d-pack list "$pack" | awk 'NR > 1 { sum += $(NF - 3) } END { print sum }')"
+echo "pack_unpacked_bytes: $("$build"/bin/ketra3d-pack list "$pack" | awk 'NR > 1 { sum += $(NF - 3) } END { print sum }')"

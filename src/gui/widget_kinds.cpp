@@ -166,6 +166,9 @@ void ButtonWidget::OnLeftDown(float, float) {
 }
 
 void ButtonWidget::OnLeftUp(float, float) {
+  // Only the release of this button's own press is a click: a press that
+  // began elsewhere and ends here must not fire it.
+  if (!pushed_) return;
   pushed_ = false;
   ReleaseCapture(this);
   Raise(kEventLeftUp);

@@ -300,9 +300,9 @@ class ComboBoxWidget : public Widget {
   void DrawSelf(GuiRenderer& renderer) override;
   bool HitTest(float x, float y) const override;
   void OnLeftDown(float x, float y) override;
+  void OnLeftUp(float x, float y) override;
   void OnMouseMove(float x, float y) override;
   void OnWheel(float amount) override;
-  void OnKillFocus() override;
   void AddItem(const char* text) override;
   const char* GetItem(int i) const override;
   void RemoveItem(int i) override;
@@ -320,7 +320,7 @@ class ComboBoxWidget : public Widget {
                     *listBack_ = nullptr, *listBorder_ = nullptr, *listSel_ = nullptr;
   float textSize_ = 16;
   std::vector<std::string> items_;
-  bool open_ = false;
+  bool open_ = false, releasing_ = false;
   int hot_ = -1;  // the row under the pointer while open
   int firstShown_ = 0;
 };

@@ -180,7 +180,11 @@ void ComboBoxWidget::RemoveItem(int i) {
 void ComboBoxWidget::ClearItems() {
   items_.clear();
   selectedIndex_ = -1;
-  Close();
+  if (open_) {
+    open_ = false;
+    hot_ = -1;
+    ReleaseCapture(this);
+  }
 }
 void ComboBoxWidget::SetSelected(int i) {
   selectedIndex_ = items_.empty() ? -1 : std::clamp(i, -1, int(items_.size()) - 1);
@@ -200,12 +204,15 @@ void ComboBoxWidget::Close() {
   if (!open_) return;
   open_ = false;
   hot_ = -1;
-  ReleaseCapture(this);
+  // The mouse stays here until the closing press is released, so that
+  // release does not land on whatever lay under the list.
+  releasing_ = true;
 }
 
-void ComboBoxWidget::OnKillFocus() {
-  Close();
-  Widget::OnKillFocus();
+void ComboBoxWidget::OnLeftUp(float, float) {
+  if (!releasing_) return;
+  releasing_ = false;
+  ReleaseCapture(this);
 }
 
 void ComboBoxWidget::OnLeftDown(float x, float y) {

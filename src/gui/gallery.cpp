@@ -171,6 +171,12 @@ const char* GalleryFrame(GuiManager& gui) {
   if (gui.IsEvent("IDD_EditBoxWin", kEventTextConfirmed)) gui.SetText("IDG_Name", name);
   gui.SetColor("IDG_Swatch", c.r, c.g, c.b, c.a);
   if (gui.EventCode() == 0) return nullptr;
-  std::snprintf(line, sizeof(line), "event %s %i", gui.EventName(), gui.EventCode());
+  // Confirmed texts and combo choices carry their value, so a test driving
+  // the gallery can see what was typed or picked.
+  const char* value = gui.EventCode() == kEventEnter           ? gui.GetText(gui.EventName())
+                      : gui.EventCode() == kEventDropDownChosen ? gui.GetItem(gui.EventName(), gui.GetSelected(gui.EventName()))
+                                                                : "";
+  std::snprintf(line, sizeof(line), "event %s %i%s%s", gui.EventName(), gui.EventCode(), value[0] != '\0' ? " " : "",
+                value);
   return line;
 }

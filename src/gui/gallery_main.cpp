@@ -4,6 +4,8 @@
 // KETRA3D_NOVSYNC; SDL_VIDEODRIVER=offscreen runs it headless) and
 //   KETRA3D_GUI_DATA=DIR     the folder holding Data/GUI (the build's by default)
 //   KETRA3D_GALLERY_OPEN=picker|text   open a standard dialog at start
+//   KETRA3D_GALLERY_LAYOUT=1  print "widget NAME X Y W H" (window pixels) for
+//                            every named control, for tests that click them
 // Every event is printed as "event NAME CODE" on standard output.
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,16 @@
 
 namespace {
 constexpr int kWidth = 1024, kHeight = 768;
+
+// The window shows the 1024 x 768 layout units one to one.
+void PrintLayout(const Widget& w) {
+  if (w.GetName()[0] != '\0' && w.IsVisible()) {
+    GuiRect r = w.AbsoluteRect();
+    std::printf("widget %s %d %d %d %d\n", w.GetName(), int(r.x1), int(r.y1), int(r.x2 - r.x1), int(r.y2 - r.y1));
+  }
+  for (int i = 0; i < w.GetChildCount(); ++i) PrintLayout(*w.ChildAt(i));
+}
+
 bool quit = false;
 
 intptr_t GalleryProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -75,6 +87,10 @@ int main() {
     if (std::strcmp(open, "text") == 0) gui.OpenEditBoxWindow("Name of the node", name, sizeof(name), 0);
   }
 
+  if (const char* v = std::getenv("KETRA3D_GALLERY_LAYOUT"); v != nullptr && v[0] == '1') {
+    PrintLayout(gui);
+    std::fflush(stdout);
+  }
   InputDevices input;
   input.Init(window);
   InputState state;

@@ -589,13 +589,13 @@ void EditBoxWidget::Erase(int at) {
 void EditBoxWidget::OnKeys() {
   const InputState* in = Gui().input;
   if (in == nullptr || style_ == 1 || !focused_) return;
-  bool shift = in->ShiftHeld(), ctrl = in->CtrlHeld();
   int length = int(std::strlen(text_));
   caret_ = std::clamp(caret_, 0, length);
   // Every press of the frame in order, so fast typing loses no character;
   // a key held down types once (presses are key-down transitions only).
   for (int i = 0; i < in->pressCount && focused_; ++i) {
     uint8_t key = in->presses[i];
+    bool shift = in->pressShift[i] || in->ShiftHeld(), ctrl = in->pressCtrl[i] || in->CtrlHeld();
     length = int(std::strlen(text_));
     if (key == kKeyLeft || key == kKeyRight) {
       if (shift) {

@@ -30,7 +30,11 @@ bool InputState::AnyKeyPressed() const {
 }
 
 void InputState::Press(uint8_t scanCode) {
-  if (pressCount < kMaxPresses) presses[pressCount++] = scanCode;
+  if (pressCount < kMaxPresses) {
+    pressShift[pressCount] = ShiftHeld();
+    pressCtrl[pressCount] = CtrlHeld();
+    presses[pressCount++] = scanCode;
+  }
   held[scanCode] = true;
 }
 
@@ -76,7 +80,7 @@ int TypedCharacter(const InputState& input) {
   if (input.pressCount == 0) return -1;
   const KeyCharacter* k = FindKey(input.presses[0]);
   if (k == nullptr) return -1;
-  bool shift = input.ShiftHeld();
+  bool shift = input.pressShift[0] || input.ShiftHeld();
   bool letter = k->plain >= 'a' && k->plain <= 'z';
   bool upper = letter ? (shift != input.capsLock) : shift;
   return static_cast<unsigned char>(upper ? k->shifted : k->plain);
@@ -154,14 +158,25 @@ struct InputDevices::Impl {
   // Filled by the event watch between polls (SDL calls it on the thread that
   // pumps events, which is the program's only thread).
   uint8_t presses[InputState::kMaxPresses] = {};
+  bool pressShift[InputState::kMaxPresses] = {};
+  bool pressCtrl[InputState::kMaxPresses] = {};
   int pressCount = 0;
   float wheel = 0;
+  bool pressedSince[4] = {};  // a button went down since the previous poll
 
   static int Watch(void* data, SDL_Event* e) {
     Impl* self = static_cast<Impl*>(data);
     if (e->type == SDL_KEYDOWN && e->key.repeat == 0) {
       uint8_t code = ToScanCode(e->key.keysym.scancode);
-      if (code != 0 && self->pressCount < InputState::kMaxPresses) self->presses[self->pressCount++] = code;
+      if (code != 0 && self->pressCount < InputState::kMaxPresses) {
+        self->pressShift[self->pressCount] = (e->key.keysym.mod & KMOD_SHIFT) != 0;
+        self->pressCtrl[self->pressCount] = (e->key.keysym.mod & KMOD_CTRL) != 0;
+        self->presses[self->pressCount++] = code;
+      }
+    } else if (e->type == SDL_MOUSEBUTTONDOWN) {
+      int i = e->button.button == SDL_BUTTON_LEFT ? 0 : e->button.button == SDL_BUTTON_RIGHT ? 1
+              : e->button.button == SDL_BUTTON_MIDDLE ? 2 : e->button.button == SDL_BUTTON_X1 ? 3 : -1;
+      if (i >= 0) self->pressedSince[i] = true;
     } else if (e->type == SDL_MOUSEWHEEL) {
       self->wheel += float(e->wheel.y) * 120.f;
     }
@@ -186,6 +201,8 @@ bool InputDevices::Init(uint32_t window) {
 void InputDevices::Poll(InputState& state) {
   SDL_PumpEvents();
   std::memcpy(state.presses, impl_->presses, sizeof(state.presses));
+  std::memcpy(state.pressShift, impl_->pressShift, sizeof(state.pressShift));
+  std::memcpy(state.pressCtrl, impl_->pressCtrl, sizeof(state.pressCtrl));
   state.pressCount = impl_->pressCount;
   impl_->pressCount = 0;
   state.wheel = impl_->wheel;
@@ -205,6 +222,11 @@ void InputDevices::Poll(InputState& state) {
   state.buttons[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
   state.buttons[2] = (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
   state.buttons[3] = (buttons & SDL_BUTTON(SDL_BUTTON_X1)) != 0;
+  // A click quicker than a frame still shows the button down for one poll.
+  for (int i = 0; i < 4; ++i) {
+    state.buttons[i] = state.buttons[i] || impl_->pressedSince[i];
+    impl_->pressedSince[i] = false;
+  }
   state.pointerPixelX = x, state.pointerPixelY = y;
   int w = 0, h = 0;
   if (SDL_Window* window = SdlWindowOf(impl_->window)) SDL_GetWindowSize(window, &w, &h);

@@ -21,6 +21,10 @@ enum ScanCode : uint8_t {
 struct InputState {
   static constexpr int kMaxPresses = 16;  // key presses kept per poll, as a device buffer holds
   uint8_t presses[kMaxPresses] = {};      // scan codes pressed since the previous poll, in order
+  // Shift and Ctrl as they were at each press: a quick Shift+key typed
+  // between two polls is released again before the poll sees it held.
+  bool pressShift[kMaxPresses] = {};
+  bool pressCtrl[kMaxPresses] = {};
   int pressCount = 0;
   bool held[256] = {};                    // keys down at the poll
   bool capsLock = false;
@@ -35,7 +39,8 @@ struct InputState {
   bool AnyKeyPressed() const;
   bool ShiftHeld() const { return held[kKeyLeftShift] || held[kKeyRightShift]; }
   bool CtrlHeld() const { return held[kKeyLeftCtrl] || held[kKeyRightCtrl]; }
-  // Appends a press (and marks the key down), for tests and the poller.
+  // Appends a press (and marks the key down) with the modifiers held now,
+  // for tests and the poller.
   void Press(uint8_t scanCode);
   void ClearPresses() { pressCount = 0; }
 };
@@ -49,7 +54,8 @@ int CharacterOfKey(uint8_t scanCode, bool shifted);
 
 // SDL keyboard and mouse of the program's windows, polled once per frame.
 // Presses are collected between polls as they arrive (auto-repeat ignored),
-// so a key pressed and released within one frame is still seen pressed.
+// so a key pressed and released within one frame is still seen pressed, and
+// a mouse button clicked within one frame is seen down at that poll.
 class InputDevices {
  public:
   InputDevices();

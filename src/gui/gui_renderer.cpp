@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "platform/file_io.h"
+#include "platform/image_io.h"
 #include "render/geometry_buffers.h"  // ScreenVertex
 #include "render/render_device.h"
 
@@ -36,12 +38,35 @@ bool GuiRenderer::LoadSkin(const char* skinFile, const char* dataRoot) {
     if (ReadWholeFile(dataRoot_ + "Data/GUI/" + parsed.font.fontWidth, table)) widths.assign(table.begin(), table.end());
   }
   SetSkin(parsed, widths);
+  std::string folder = dataRoot_ + "Data/GUI/";
   if (textures_ != nullptr) {
-    std::string folder = dataRoot_ + "Data/GUI/";
     skinTexture_ = textures_->Load(skin_.skinTexture, folder.c_str(), false);
-    fontTexture_ = textures_->Load(skin_.font.texture, folder.c_str(), true);
+    // A font drawn into the skin's own picture shares its texture, so text
+    // and skin quads need no texture change between them.
+    fontTexture_ = EqualsNoCase(skin_.font.texture, skin_.skinTexture)
+                       ? skinTexture_
+                       : textures_->Load(skin_.font.texture, folder.c_str(), true);
   }
+  FindWhiteTexel(folder + skin_.skinTexture);
   return true;
+}
+
+void GuiRenderer::FindWhiteTexel(const std::string& skinPicture) {
+  hasWhite_ = false;
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadImage(skinPicture, pixels, w, h)) return;
+  // A 2 x 2 block of opaque white: its centre reads white under linear filtering.
+  for (int y = 0; y + 1 < h && !hasWhite_; ++y) {
+    for (int x = 0; x + 1 < w; ++x) {
+      const uint32_t* row = &pixels[size_t(y) * size_t(w)];
+      if (row[x] == 0xFFFFFFFF && row[x + 1] == 0xFFFFFFFF && row[x + w] == 0xFFFFFFFF && row[x + w + 1] == 0xFFFFFFFF) {
+        whiteU_ = float(x + 1) / float(w), whiteV_ = float(y + 1) / float(h);
+        hasWhite_ = true;
+        break;
+      }
+    }
+  }
 }
 
 void GuiRenderer::SetSkin(const SkinData& skin, const std::string& widthTable) {
@@ -134,6 +159,12 @@ void GuiRenderer::End() {
 void GuiRenderer::AddQuad(int texture, const GuiRect& clip, float x, float y, float w, float h, float u1, float v1,
                           float u2, float v2, const uint32_t colours[4], float depth) {
   if (w <= 0 || h <= 0) return;
+  if (texture < 0 && hasWhite_ && skinTexture_.index >= 0) {
+    // Untextured quads read the skin's white texel instead of a texture of
+    // their own, so they join the skin's draws.
+    texture = skinTexture_.index;
+    u1 = u2 = whiteU_, v1 = v2 = whiteV_;
+  }
   float x1 = std::max(x, clip.x1), y1 = std::max(y, clip.y1);
   float x2 = std::min(x + w, clip.x2), y2 = std::min(y + h, clip.y2);
   if (x2 <= x1 || y2 <= y1) return;

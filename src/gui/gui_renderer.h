@@ -82,6 +82,7 @@ class GuiRenderer {
                float v2, const uint32_t colours[4], float depth);
   void Sprite(const SkinSprite& s, const GuiRect& clip, float x, float y, float w, float h, uint32_t colour,
               float depth);
+  void FindWhiteTexel(const std::string& skinPicture);
   void Glyph(unsigned char c, const GuiRect& clip, float x, float y, float size, uint32_t colour, float depth,
              float& advance);
 
@@ -96,4 +97,6 @@ class GuiRenderer {
   bool overlay_ = false;
   std::vector<uint8_t> vertices_;  // ScreenVertex records of one draw
   int drawCalls_ = 0;
+  bool hasWhite_ = false;
+  float whiteU_ = 0, whiteV_ = 0;
 };

@@ -32,7 +32,8 @@ struct Rect {
 class Atlas {
  public:
   Image image{512, 512};
-  Atlas() {
+  // Sprites start below the font's rows.
+  explicit Atlas(int top) : y_(top) {
     for (Rgba& p : image.pixels) p = Rgba{0, 0, 0, 0};
   }
   Rect Place(int w, int h) {
@@ -414,10 +415,12 @@ bool WriteText(const std::string& path, const std::string& text) {
   return std::fclose(f) == 0 && ok;
 }
 
-// [SECTION] Font: characters 32..255 (Latin-1) in 16 x 16 cells, 16 a row.
-constexpr int kCell = 16, kNumChars = 224, kFontTexture = 256, kPixelSize = 13;
+// [SECTION] Font: characters 32..255 (Latin-1) in 16 x 16 cells, 32 a row,
+// in the top rows of the skin's own picture (one texture for all the GUI).
+constexpr int kCell = 16, kNumChars = 224, kColumns = 512 / kCell, kPixelSize = 13;
+constexpr int kFontRows = (kNumChars + kColumns - 1) / kColumns;
 
-bool WriteFont(const std::string& folder, const std::string& fontFile) {
+bool WriteFont(Image& atlas, const std::string& folder, const std::string& fontFile) {
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) return false;
   FT_Face face;
@@ -429,8 +432,8 @@ bool WriteFont(const std::string& folder, const std::string& fontFile) {
   FT_Set_Pixel_Sizes(face, 0, kPixelSize);
   int ascender = int(face->size->metrics.ascender >> 6);
   int baselineInCell = std::min(ascender + (kCell - kPixelSize) / 2, kCell - 3);
-  Image atlas(kFontTexture, kFontTexture);
-  for (Rgba& p : atlas.pixels) p = Rgba{1, 1, 1, 0};
+  for (int y = 0; y < kFontRows * kCell; ++y)
+    for (int x = 0; x < atlas.width; ++x) atlas.At(x, y) = Rgba{1, 1, 1, 0};
   int widths[kNumChars] = {};
   for (int g = 0; g < kNumChars; ++g) {
     int code = g + 32;
@@ -438,7 +441,7 @@ bool WriteFont(const std::string& folder, const std::string& fontFile) {
     if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
     const FT_GlyphSlot slot = face->glyph;
     int advance = int((slot->advance.x + 32) >> 6);
-    int cellX = (g % 16) * kCell, cellY = (g / 16) * kCell;
+    int cellX = (g % kColumns) * kCell, cellY = (g / kColumns) * kCell;
     // Glyphs reaching left of their origin are moved in, so nothing is cut.
     int left = std::max(slot->bitmap_left, 0);
     for (unsigned row = 0; row < slot->bitmap.rows; ++row)
@@ -460,7 +463,7 @@ bool WriteFont(const std::string& folder, const std::string& fontFile) {
     int slotIndex = n >= 32 ? n - 32 : kNumChars - 32 + n;
     table += std::to_string(n) + "=" + std::to_string(widths[slotIndex] - 1) + "\n";
   }
-  return WriteTga(folder + "/font.tga", atlas) && WriteText(folder + "/font_width.txt", table);
+  return WriteText(folder + "/font_width.txt", table);
 }
 
 // [SECTION] Picker pictures
@@ -499,28 +502,28 @@ bool WritePickerPictures(const std::string& folder) {
 
 bool WriteGuiSkin(const std::string& dataFolder, const std::string& fontFile) {
   const std::string folder = dataFolder + "/GUI";
-  Atlas atlas;
+  Atlas atlas(kFontRows * kCell + 2);
   SkinWriter skin;
   skin.Open(1, "Font");
   skin.Value(2, "Size", "16");  // one cell: glyphs drawn texel for texel
   skin.Value(2, "NumChars", std::to_string(kNumChars));
-  skin.Value(2, "TextureWd", std::to_string(kFontTexture));
-  skin.Value(2, "TextureHgt", std::to_string(kFontTexture));
+  skin.Value(2, "TextureWd", "512");
+  skin.Value(2, "TextureHgt", "512");
   skin.Value(2, "CharWd", std::to_string(kCell));
   skin.Value(2, "CharHgt", std::to_string(kCell));
   skin.Value(2, "Density", "1.000000");
   // Glyph width = (height / width of the screen) x Aspect x size x width / CharWd:
   // 4 / 3 keeps square cells square on a 4 : 3 screen.
   skin.Value(2, "Aspect", "1.333333");
-  skin.Value(2, "Texture", "font.tga");
+  skin.Value(2, "Texture", "skin.tga");
   skin.Value(2, "FontWidth", "font_width.txt");
   skin.Close(1, "Font");
   skin.Value(1, "SkinTexture", "skin.tga");
   skin.Value(1, "SkinMetrics", "Virtual");
   WriteEntries(atlas, skin);
-  bool ok = WriteText(folder + "/skin.xml", skin.Finish());
+  bool ok = WriteFont(atlas.image, folder, fontFile);
+  ok = WriteText(folder + "/skin.xml", skin.Finish()) && ok;
   ok = WriteTga(folder + "/skin.tga", atlas.image) && ok;
-  ok = WriteFont(folder, fontFile) && ok;
   ok = WritePickerPictures(folder) && ok;
   return ok;
 }

@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev unar xvfb xauth
   # independent DDS reader for the texture format tests
   imagemagick
+  # the widget gallery driven on an X server: input and window screenshots
+  xdotool x11-apps
 )
 
 missing=()

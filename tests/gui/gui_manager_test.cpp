@@ -235,3 +235,41 @@ TEST_F(GuiManagerTest, AWindowIsDraggedByItsTitleBar) {
   EXPECT_FLOAT_EQ(gui.GetX("IDW_Main"), 150);
 }
 }  // namespace
+
+namespace {
+TEST(GuiPixelUnitsTest, ASkinInPixelUnitsTakesThePointerInPixelsAndCentresOnTheViewport) {
+  GuiManager gui(nullptr, nullptr);
+  ASSERT_TRUE(gui.Init(KETRA_TEST_DATA "/gui/pixel_skin.xml", KETRA_TEST_DATA "/gui/"));
+  gui.Renderer().SetViewportSize(800, 600);
+  gui.CreateWindow("W", 0, 0, 200, 100);
+  gui.CenterOnScreen("W");
+  EXPECT_FLOAT_EQ(gui.GetX("W"), 300);
+  EXPECT_FLOAT_EQ(gui.GetY("W"), 250);
+  gui.CreateButton("W", "B", 10, 10, 50, 20);
+  GuiDriver drive(gui);
+  drive.input.pointerPixelX = 330, drive.input.pointerPixelY = 270;
+  drive.input.pointerX = 0.9f, drive.input.pointerY = 0.9f;  // ignored in pixel units
+  drive.input.buttons[0] = true;
+  drive.Frame();
+  EXPECT_TRUE(gui.IsEvent("B", kEventLeftDown));
+  EXPECT_FLOAT_EQ(gui.PointerX(), 330);
+  // Without a skin entry a kind has no elements and draws nothing but text.
+  GuiRenderer& r = gui.Renderer();
+  r.Begin();
+  gui.FindWidget("B")->Draw(r);
+  EXPECT_TRUE(r.Quads().empty());
+  gui.SetText("B", "Hi");
+  r.Begin();
+  gui.FindWidget("B")->Draw(r);
+  EXPECT_EQ(r.Quads().size(), 2u);
+}
+
+TEST(GuiPixelUnitsTest, AMissingSkinLeavesTheToolkitWorking) {
+  GuiManager gui(nullptr, nullptr);
+  EXPECT_FALSE(gui.Init("/nonexistent/skin.xml", "/nonexistent/"));
+  EXPECT_NE(gui.FindWidget("IDD_ColorPicker"), nullptr);
+  EXPECT_NE(gui.FindWidget("IDD_EditBoxWin"), nullptr);
+  EXPECT_FALSE(gui.IsVisible("IDD_ColorPicker"));
+  EXPECT_EQ(gui.ModalState(), 0);
+}
+}  // namespace

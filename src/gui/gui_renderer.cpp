@@ -119,8 +119,12 @@ void GuiRenderer::End() {
   d.ResetFirstStage();
   d.SetSamplerState(0, kSampAddressU, kTaddClamp);
   d.SetSamplerState(0, kSampAddressV, kTaddClamp);
-  d.SetSamplerState(0, kSampMinFilter, kFilterLinear);
-  d.SetSamplerState(0, kSampMagFilter, kFilterLinear);
+  // Drawn one texel to a pixel (layout units at their own size), point
+  // sampling shows the same picture for far less work on a software
+  // renderer; scaled, linear filtering keeps text smooth.
+  bool oneToOne = UnitsWidth() == viewportW_ && UnitsHeight() == viewportH_;
+  d.SetSamplerState(0, kSampMinFilter, oneToOne ? kFilterPoint : kFilterLinear);
+  d.SetSamplerState(0, kSampMagFilter, oneToOne ? kFilterPoint : kFilterLinear);
   d.SetSamplerState(0, kSampMipFilter, kFilterNone);
   d.Device()->SetFVF(kScreenFvf);
   const float sx = viewportW_ / UnitsWidth(), sy = viewportH_ / UnitsHeight();

@@ -4,6 +4,7 @@
 #include "gui/gui_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/fixed_text.h"
@@ -47,15 +48,27 @@ bool GuiRenderer::LoadSkin(const char* skinFile, const char* dataRoot) {
                        ? skinTexture_
                        : textures_->Load(skin_.font.texture, folder.c_str(), true);
   }
-  FindWhiteTexel(folder + skin_.skinTexture);
+  ReadSkinPicture(folder + skin_.skinTexture);
   return true;
 }
 
-void GuiRenderer::FindWhiteTexel(const std::string& skinPicture) {
+void GuiRenderer::ReadSkinPicture(const std::string& skinPicture) {
   hasWhite_ = false;
+  skinW_ = skinH_ = 0;
+  transparentSums_.clear();
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   if (!ReadImage(skinPicture, pixels, w, h)) return;
+  skinW_ = w, skinH_ = h;
+  transparentSums_.assign(size_t(w + 1) * size_t(h + 1), 0);
+  for (int y = 0; y < h; ++y) {
+    uint32_t row = 0;
+    for (int x = 0; x < w; ++x) {
+      row += (pixels[size_t(y) * size_t(w) + size_t(x)] >> 24) != 255;
+      transparentSums_[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
+          transparentSums_[size_t(y) * size_t(w + 1) + size_t(x + 1)] + row;
+    }
+  }
   // A 2 x 2 block of opaque white: its centre reads white under linear filtering.
   for (int y = 0; y + 1 < h && !hasWhite_; ++y) {
     for (int x = 0; x + 1 < w; ++x) {
@@ -67,6 +80,18 @@ void GuiRenderer::FindWhiteTexel(const std::string& skinPicture) {
       }
     }
   }
+}
+
+bool GuiRenderer::OpaqueRegion(float u1, float v1, float u2, float v2) const {
+  if (transparentSums_.empty()) return false;
+  // The texels the region reads, one more on each side for linear filtering.
+  int x1 = std::clamp(int(std::floor(std::min(u1, u2) * float(skinW_))) - 1, 0, skinW_);
+  int x2 = std::clamp(int(std::ceil(std::max(u1, u2) * float(skinW_))) + 1, 0, skinW_);
+  int y1 = std::clamp(int(std::floor(std::min(v1, v2) * float(skinH_))) - 1, 0, skinH_);
+  int y2 = std::clamp(int(std::ceil(std::max(v1, v2) * float(skinH_))) + 1, 0, skinH_);
+  size_t stride = size_t(skinW_ + 1);
+  auto at = [&](int x, int y) { return transparentSums_[size_t(y) * stride + size_t(x)]; };
+  return at(x2, y2) - at(x1, y2) - at(x2, y1) + at(x1, y1) == 0;
 }
 
 void GuiRenderer::SetSkin(const SkinData& skin, const std::string& widthTable) {
@@ -129,11 +154,13 @@ void GuiRenderer::End() {
   d.Device()->SetFVF(kScreenFvf);
   const float sx = viewportW_ / UnitsWidth(), sy = viewportH_ / UnitsHeight();
   size_t i = 0;
+  bool blending = true;
   while (i < quads_.size()) {
     int texture = quads_[i].texture;
+    bool opaque = quads_[i].opaque;
     size_t j = i;
     vertices_.clear();
-    for (; j < quads_.size() && quads_[j].texture == texture; ++j) {
+    for (; j < quads_.size() && quads_[j].texture == texture && quads_[j].opaque == opaque; ++j) {
       const Quad& q = quads_[j];
       // Pixel centres sit half a pixel in: shift so texels map one to one.
       float x1 = viewportX_ + q.x1 * sx - 0.5f, y1 = viewportY_ + q.y1 * sy - 0.5f;
@@ -148,6 +175,10 @@ void GuiRenderer::End() {
     }
     if (textures_ != nullptr) {
       textures_->BindOrWhite(0, texture);
+    }
+    if (blending == opaque) {
+      blending = !opaque;
+      d.SetRenderState(kRsAlphaBlendEnable, blending ? 1 : 0);
     }
     d.Device()->DrawPrimitiveUP(kPrimTriangleList, uint32_t((j - i) * 2), vertices_.data(), sizeof(ScreenVertex));
     ++drawCalls_;
@@ -175,7 +206,15 @@ void GuiRenderer::AddQuad(int texture, const GuiRect& clip, float x, float y, fl
   // Texture coordinates follow the cut edges in proportion.
   float du = (u2 - u1) / w, dv = (v2 - v1) / h;
   Quad q{x1, y1, x2, y2, u1 + (x1 - x) * du, v1 + (y1 - y) * dv, u1 + (x2 - x) * du, v1 + (y2 - y) * dv,
-         {colours[0], colours[1], colours[2], colours[3]}, texture, depth};
+         {colours[0], colours[1], colours[2], colours[3]}, texture, depth, false};
+  // Large opaque quads (backgrounds) skip blending, which costs a software
+  // renderer a read of every pixel; small ones stay in the blended run so
+  // the draws are not cut into many pieces.
+  constexpr float kLargeArea = 64 * 64;
+  if ((x2 - x1) * (y2 - y1) >= kLargeArea && texture == skinTexture_.index && texture >= 0 &&
+      (colours[0] & colours[1] & colours[2] & colours[3]) >> 24 == 0xFF) {
+    q.opaque = OpaqueRegion(q.u1, q.v1, q.u2, q.v2);
+  }
   (overlay_ ? overlayQuads_ : quads_).push_back(q);
 }
 

@@ -71,6 +71,7 @@ class GuiRenderer {
     uint32_t colours[4];   // top-left, top-right, bottom-left, bottom-right
     int texture;           // cache index, -1 untextured
     float depth;
+    bool opaque;           // a large quad whose every pixel is opaque: drawn without blending
   };
   const std::vector<Quad>& Quads() const { return quads_; }
   int DrawCalls() const { return drawCalls_; }
@@ -82,7 +83,10 @@ class GuiRenderer {
                float v2, const uint32_t colours[4], float depth);
   void Sprite(const SkinSprite& s, const GuiRect& clip, float x, float y, float w, float h, uint32_t colour,
               float depth);
-  void FindWhiteTexel(const std::string& skinPicture);
+  // Reads the skin picture on the CPU once: its white texel, and a table of
+  // its transparent texels for telling opaque quads.
+  void ReadSkinPicture(const std::string& skinPicture);
+  bool OpaqueRegion(float u1, float v1, float u2, float v2) const;
   void Glyph(unsigned char c, const GuiRect& clip, float x, float y, float size, uint32_t colour, float depth,
              float& advance);
 
@@ -99,4 +103,6 @@ class GuiRenderer {
   int drawCalls_ = 0;
   bool hasWhite_ = false;
   float whiteU_ = 0, whiteV_ = 0;
+  int skinW_ = 0, skinH_ = 0;
+  std::vector<uint32_t> transparentSums_;  // summed-area table of texels with alpha below 255
 };

@@ -644,12 +644,14 @@ void EditBoxWidget::DrawSelf(GuiRenderer& renderer) {
   uint32_t white = Tint(1, 1, 1, 1);
   renderer.DrawElement(back_, clip, x, y, width_, height_, white, depth_);
   float ty = y + height_ / 2 - textSize_ / 2, tx = x + textOffsetX_;
-  // Widths of a prefix of the text, as the caret and the selection need them.
+  // Widths of a prefix of the text, as the caret and the selection need
+  // them: the font's own measure in layout units, the same the text is drawn
+  // with, so the caret sits right after the character before it.
   auto prefix = [&](int n) {
     char part[kTextSize];
     std::memcpy(part, text_, size_t(n));
     part[n] = '\0';
-    return renderer.TextWidth(part, textSize_) * 1.33f;
+    return renderer.TextWidth(part, textSize_);
   };
   if (focused_ && anchor_ >= 0 && anchor_ != caret_) {
     float a = prefix(std::min(anchor_, caret_)), b = prefix(std::max(anchor_, caret_));

@@ -119,3 +119,26 @@ TEST_F(GalleryPixelsTest, TheGalleryMatchesItsReferencePicture) {
                                std::string(KETRA_BIN_DIR) + "/gallery_failed.png"));
 }
 }  // namespace
+
+namespace {
+TEST_F(GalleryPixelsTest, TheCaretStandsRightAfterTheText) {
+  gui->SetText("IDG_Edit", "MMMM");
+  gui->SetFocus("IDG_Edit", true);
+  auto p = Frame();
+  GuiRect box = RectOf("IDG_Edit");
+  float textEnd = box.x1 + 5 + gui->Renderer().TextWidth("MMMM", gui->Renderer().TextSize());
+  // The dark columns of the caret lie within a few units after the text's end.
+  int caretColumn = -1;
+  float midY = (box.y1 + box.y2) / 2;
+  for (int x = int(textEnd) + 8; x > int(textEnd) - 6; --x) {
+    if (Brightness(At(p, float(x), midY)) < 110) {
+      caretColumn = x;
+      break;
+    }
+  }
+  EXPECT_GE(caretColumn, int(textEnd) - 4);
+  EXPECT_LE(caretColumn, int(textEnd) + 6);
+  // Nothing dark far to the right of it.
+  for (int x = int(textEnd) + 12; x < int(box.x2) - 4; ++x) EXPECT_GT(Brightness(At(p, float(x), midY)), 150) << x;
+}
+}  // namespace

@@ -1,0 +1,144 @@
+// The widget gallery drawn on the headless device in the generated skin and
+// font: the colours where widgets lie, text where captions are, the colour
+// picker's gradients, and the whole screen against a reference picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/headless_device.h"
+#include "../support/pixels.h"
+#include "gui/dialogs.h"
+#include "gui/gallery.h"
+#include "gui/gui_manager.h"
+
+namespace {
+constexpr uint32_t kW = 1024, kH = 768;
+const std::string kRoot = KETRA_GUI_DATA_DIR "/";
+
+int Channel(uint32_t c, int shift) { return int(c >> shift & 255); }
+bool Near(uint32_t c, int r, int g, int b, int tolerance = 6) {
+  return std::abs(Channel(c, 16) - r) <= tolerance && std::abs(Channel(c, 8) - g) <= tolerance &&
+         std::abs(Channel(c, 0) - b) <= tolerance;
+}
+int Brightness(uint32_t c) { return (Channel(c, 16) + Channel(c, 8) + Channel(c, 0)) / 3; }
+
+class GalleryPixelsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { headless = new HeadlessServices("gui pixels", kW, kH); }
+  static void TearDownTestSuite() {
+    delete headless;
+    headless = nullptr;
+  }
+  void SetUp() override {
+    if (!headless->ready) GTEST_SKIP() << "no headless device";
+    gui = new GuiManager(&headless->device, &headless->services.textures);
+    ASSERT_TRUE(gui->Init((kRoot + "Data/GUI/skin.xml").c_str(), kRoot.c_str()));
+    BuildGallery(*gui);
+  }
+  void TearDown() override { delete gui; }
+  std::vector<uint32_t> Frame() {
+    RenderDevice& d = headless->device;
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF5A6878, 1.f, 0);
+    d.BeginScene();
+    gui->Draw();
+    d.EndScene();
+    return ReadView(*d.Device(), kW, kH);
+  }
+  uint32_t At(const std::vector<uint32_t>& p, float x, float y) { return p[size_t(y) * kW + size_t(x)]; }
+  GuiRect RectOf(const char* name) { return gui->FindWidget(name)->AbsoluteRect(); }
+  // Pixels darker than the face around them inside a rectangle: drawn text.
+  int DarkPixels(const std::vector<uint32_t>& p, const GuiRect& r) {
+    int n = 0;
+    for (int y = int(r.y1) + 3; y < int(r.y2) - 3; ++y)
+      for (int x = int(r.x1) + 3; x < int(r.x2) - 3; ++x) n += Brightness(p[size_t(y) * kW + size_t(x)]) < 110;
+    return n;
+  }
+  static HeadlessServices* headless;
+  GuiManager* gui = nullptr;
+};
+HeadlessServices* GalleryPixelsTest::headless = nullptr;
+
+TEST_F(GalleryPixelsTest, WidgetsShowTheirSkinColoursAndTheirCaptions) {
+  auto p = Frame();
+  // The background outside the window, and the window's light client area.
+  EXPECT_TRUE(Near(At(p, 4, 400), 0x5A, 0x68, 0x78)) << std::hex << At(p, 4, 400);
+  EXPECT_GT(Brightness(At(p, 700, 740)), 200);
+  // The swatch in its colour (0.85, 0.45, 0.15).
+  GuiRect swatch = RectOf("IDG_Swatch");
+  EXPECT_TRUE(Near(At(p, (swatch.x1 + swatch.x2) / 2, (swatch.y1 + swatch.y2) / 2), 216, 114, 38, 3));
+  // Captions: dark glyph pixels on buttons and labels; none on an empty face.
+  EXPECT_GT(DarkPixels(p, RectOf("IDG_Button")), 20);
+  EXPECT_GT(DarkPixels(p, RectOf("IDG_L_Tree")), 20);
+  GuiRect tabs = RectOf("IDG_Tabs");
+  EXPECT_EQ(DarkPixels(p, {tabs.x1 + 20, tabs.y2 - 60, tabs.x2 - 20, tabs.y2 - 10}), 0);
+  // The selected list row in the selection colour, and an unselected row white.
+  GuiRect list = RectOf("IDG_List");
+  EXPECT_TRUE(Near(At(p, list.x1 + 150, list.y1 + 2 + 18 * 2 + 1), 0xB9, 0xD1, 0xEE)) << std::hex
+      << At(p, list.x1 + 150, list.y1 + 2 + 18 * 2 + 1);
+  EXPECT_TRUE(Near(At(p, list.x1 + 150, list.y1 + 2 + 18 * 5 + 1), 255, 255, 255));
+}
+
+TEST_F(GalleryPixelsTest, ACheckBoxShowsItsTickOnlyWhenChecked) {
+  auto p = Frame();
+  GuiRect on = RectOf("IDG_Check"), off = RectOf("IDG_Check2");
+  auto tick = [&](const GuiRect& r) {
+    int n = 0;
+    float top = (r.y1 + r.y2) / 2 - 7;
+    for (int y = int(top); y < int(top) + 14; ++y)
+      for (int x = int(r.x1); x < int(r.x1) + 14; ++x) n += Near(p[size_t(y) * kW + size_t(x)], 0x2C, 0x5A, 0x8C, 30);
+    return n;
+  };
+  EXPECT_GT(tick(on), 8);
+  EXPECT_EQ(tick(off), 0);
+}
+
+TEST_F(GalleryPixelsTest, TheColourPickerDrawsItsBarsFromWhiteThroughTheColourToBlack) {
+  GalleryColour& c = GallerySwatchColour();
+  c = GalleryColour();
+  gui->OpenColorPicker(&c.r, &c.g, &c.b, &c.a);
+  auto p = Frame();
+  ColorPickerWindow* picker = gui->ColorPicker();
+  float x, y;
+  picker->GetAbsolutePosition(x, y);
+  x += picker->InsetLeft() + 288, y += picker->InsetTop();
+  EXPECT_GT(Brightness(At(p, x, y + 11)), 245);                   // white at the top
+  EXPECT_TRUE(Near(At(p, x, y + 138), 216, 114, 38, 4));          // the colour in the middle
+  EXPECT_LT(Brightness(At(p, x, y + 264)), 10);                   // black at the bottom
+  EXPECT_TRUE(Near(At(p, x + 40, y + 11), 255, 255, 255, 6));     // the alpha bar
+  // The palette picture: red at its left edge half way down the saturation.
+  float px, py;
+  gui->FindWidget("IDD_CPKR_PALLETE")->GetAbsolutePosition(px, py);
+  uint32_t red = At(p, px + 2, py + 20);
+  EXPECT_GT(Channel(red, 16), 200);
+  EXPECT_LT(Channel(red, 8), 80);
+}
+
+TEST_F(GalleryPixelsTest, TheGalleryMatchesItsReferencePicture) {
+  auto p = Frame();
+  EXPECT_TRUE(MatchesReference(p, kW, kH, std::string(KETRA_TEST_DATA) + "/gui/gallery.png",
+                               std::string(KETRA_BIN_DIR) + "/gallery_failed.png"));
+}
+}  // namespace
+
+namespace {
+TEST_F(GalleryPixelsTest, TheCaretStandsRightAfterTheText) {
+  gui->SetText("IDG_Edit", "MMMM");
+  gui->SetFocus("IDG_Edit", true);
+  auto p = Frame();
+  GuiRect box = RectOf("IDG_Edit");
+  float textEnd = box.x1 + 5 + gui->Renderer().TextWidth("MMMM", gui->Renderer().TextSize());
+  // The dark columns of the caret lie within a few units after the text's end.
+  int caretColumn = -1;
+  float midY = (box.y1 + box.y2) / 2;
+  for (int x = int(textEnd) + 8; x > int(textEnd) - 6; --x) {
+    if (Brightness(At(p, float(x), midY)) < 110) {
+      caretColumn = x;
+      break;
+    }
+  }
+  EXPECT_GE(caretColumn, int(textEnd) - 4);
+  EXPECT_LE(caretColumn, int(textEnd) + 6);
+  // Nothing dark far to the right of it.
+  for (int x = int(textEnd) + 12; x < int(box.x2) - 4; ++x) EXPECT_GT(Brightness(At(p, float(x), midY)), 150) << x;
+}
+}  // namespace

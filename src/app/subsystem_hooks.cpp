@@ -42,7 +42,7 @@ void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
   services.meshes.Initialize(reinterpret_cast<void*>(uintptr_t(mainWindow)));
 }
 void InitSound(WindowHandle) {}
-void InitPostProcessing(const RenderDevice&) {}
+void InitPostProcessing(const RenderDevice&) { TheServices().post.Initialize(); }
 
 void LoadHudTextures() {}
 void SceneInitialise() { TheScene().Initialise(); }

@@ -311,6 +311,17 @@ GpuResult RenderDevice::CopyBackBuffer(GpuTexture* dest, int destKind) {
   return r;
 }
 
+GpuResult RenderDevice::CopyBackBuffer(GpuTexture* dest, int destKind, const GpuRect& sourceRect) {
+  if (!device_ || dest == nullptr || (destKind != 0 && destKind != 3)) return kGpuFail;
+  GpuSurface *back = nullptr, *to = nullptr;
+  device_->GetBackBuffer(&back);
+  dest->GetSurfaceLevel(0, &to);
+  GpuResult r = device_->StretchRect(back, &sourceRect, to, nullptr, kFilterLinear);
+  back->Release();
+  to->Release();
+  return r;
+}
+
 GpuResult RenderDevice::SetRenderTarget(GpuSurface* colour, GpuSurface* depth) {
   if (!device_) return kGpuFail;
   GpuResult r = device_->SetRenderTarget(0, colour);

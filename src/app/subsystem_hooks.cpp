@@ -2,6 +2,7 @@
 // subsystem's call goes once that subsystem is part of the saver.
 #include "app/subsystem_hooks.h"
 
+#include "app/hud.h"
 #include "app/saver_app.h"
 #include "log/log.h"
 #include "nodes/all_types.h"
@@ -23,6 +24,11 @@ Scene& TheScene() {
   return scene;
 }
 
+Hud& TheHud() {
+  static Hud hud{TheServices()};
+  return hud;
+}
+
 }  // namespace
 
 namespace saver_hooks {
@@ -34,7 +40,7 @@ void InitTextureCache(WindowHandle mainWindow, uint32_t backBufferFormat) {
 }
 void InitGeometryBuffers(WindowHandle mainWindow) { TheServices().geometry.Initialize(mainWindow); }
 void SetSoundVolumes(int, int, int) {}
-void DrawLoadingScreen(RenderDevice&) {}
+void DrawLoadingScreen(RenderDevice&) { TheHud().DrawLoadingScreen(TheLog()); }
 void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
   SceneServices& services = TheServices();
   services.ReadFromPack(pack);
@@ -44,7 +50,7 @@ void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
 void InitSound(WindowHandle) {}
 void InitPostProcessing(const RenderDevice&) { TheServices().post.Initialize(); }
 
-void LoadHudTextures() {}
+void LoadHudTextures() { TheHud().LoadTextures(TheLog()); }
 void SceneInitialise() { TheScene().Initialise(); }
 void PlaySceneFromPack(PackView pack) { ::PlaySceneFromPack(TheScene(), pack); }
 
@@ -55,7 +61,11 @@ ViewpointValues CurrentViewpoint() {
   return {v.xc, v.yc, v.zc, v.alpha, v.betta};
 }
 void SceneRender(bool drawEditorAids) { TheScene().Render(drawEditorAids); }
-void DrawHud(RenderDevice&, const SaverSettings&, int) {}
+void DrawHud(RenderDevice&, const SaverSettings& settings, int framesPerSecond) {
+  char time[9];
+  Hud::LocalTimeText(time);
+  TheHud().Draw(settings, framesPerSecond, time);
+}
 
 void ReleaseTextures() { TheServices().textures.ReleaseAll(); }
 void FreeSound() {}

@@ -173,6 +173,28 @@ TEST_F(ScreenNodes, RoundTripByteForByte) {
   EXPECT_EQ(second.SaveSceneToText(), saved);
 }
 
+// The hand-written scene with one node of every screen and overlay type
+// (tests/data/scenes/make_screen_overlays.py): nothing skipped, and saved
+// again it is the same file to the byte.
+TEST(ScreenOverlayScene, LoadsWithNothingSkippedAndSavesByteForByte) {
+  const std::string path = std::string(KETRA_TEST_DATA) + "/scenes/screen_overlays.xml";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes, nullptr)) << path;
+  DevicelessServices offline;
+  Scene scene{ProgramTypes(), offline};
+  scene.Initialise();
+  SceneLoadReport report;
+  ASSERT_EQ(scene.LoadScene(path.c_str(), &report), kSceneLoaded) << report.error;
+  EXPECT_TRUE(report.issues.empty());
+  EXPECT_EQ(report.nodesRead, 7);
+  for (const char* type : {"Back2D", "Fade", "Glow", "DOF", "Clock3D", "Messages", "X Day"}) {
+    bool found = false;
+    for (int i = 0; i < scene.ObjectCount(); ++i) found = found || std::strcmp(scene.ObjectAt(i)->GetTypeInfo().TypeName(), type) == 0;
+    EXPECT_TRUE(found) << type;
+  }
+  EXPECT_EQ(scene.SaveSceneToText(), std::string(bytes.begin(), bytes.end()));
+}
+
 // [SECTION] Frames drawn headless
 
 constexpr uint32_t kW = 160, kH = 120;

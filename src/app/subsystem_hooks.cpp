@@ -67,7 +67,10 @@ void DrawHud(RenderDevice&, const SaverSettings& settings, int framesPerSecond) 
   TheHud().Draw(settings, framesPerSecond, time);
 }
 
-void ReleaseTextures() { TheServices().textures.ReleaseAll(); }
+void ReleaseTextures() {
+  TheServices().post.Release();
+  TheServices().textures.ReleaseAll();
+}
 void FreeSound() {}
 
 void RunConfigDialog(SaverApp&) {}

@@ -311,14 +311,12 @@ GpuResult RenderDevice::CopyBackBuffer(GpuTexture* dest, int destKind) {
   return r;
 }
 
-GpuResult RenderDevice::CopyBackBuffer(GpuTexture* dest, int destKind, const GpuRect& sourceRect) {
-  if (!device_ || dest == nullptr || (destKind != 0 && destKind != 3)) return kGpuFail;
-  GpuSurface *back = nullptr, *to = nullptr;
+GpuResult RenderDevice::CopyBackBuffer(GpuSurface* dest, const GpuRect& sourceRect) {
+  if (!device_ || dest == nullptr) return kGpuFail;
+  GpuSurface* back = nullptr;
   device_->GetBackBuffer(&back);
-  dest->GetSurfaceLevel(0, &to);
-  GpuResult r = device_->StretchRect(back, &sourceRect, to, nullptr, kFilterLinear);
+  GpuResult r = device_->StretchRect(back, &sourceRect, dest, nullptr, kFilterLinear);
   back->Release();
-  to->Release();
   return r;
 }
 

@@ -57,11 +57,15 @@ void main() {
 }
 end_program
 
+// Where nothing glows the picture stays as it is: no blending to do there,
+// which is most of the screen (a software renderer feels every blend).
 fragment_program ScreenFs
 in vec2 uv;
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(texture(InputImage, uv).rgb * fPower, 1.0);
+  vec3 glow = texture(InputImage, uv).rgb * fPower;
+  if (max(glow.r, max(glow.g, glow.b)) < 0.002) discard;
+  fragColor = vec4(glow, 1.0);
 }
 end_program
 

@@ -26,7 +26,36 @@ void PostProcessChain::Initialize() {
   depth_ = textures_.CreateRenderTarget(kPostFullWidth, kPostFullHeight, 5, kFmtD24S8, false).index;
   geometry_.CreateVertexBuffer(quad_, FormatScreen, 4);
   ready_ = geometry_.VertexBuffer(quad_) != nullptr;
-  for (int t = 0; t < kTargetCount; ++t) ready_ = ready_ && textures_.IsLoaded(targets_[t]);
+  for (int t = 0; t < kTargetCount; ++t) {
+    surfaces_[t] = textures_.GetSurface(targets_[t], 0);
+    ready_ = ready_ && surfaces_[t] != nullptr;
+  }
+  depthSurface_ = textures_.GetSurface(depth_, 0);
+}
+
+PostProcessChain::~PostProcessChain() { Release(); }
+
+void PostProcessChain::Release() {
+  for (GpuSurface*& s : surfaces_) device_.ReleaseSurface(s);
+  device_.ReleaseSurface(depthSurface_);
+  ready_ = false;
+}
+
+int PostProcessChain::RoleOf(int textureIndex) const {
+  for (int t = 0; t < kTargetCount; ++t)
+    if (targets_[t] == textureIndex) return t;
+  return -1;
+}
+
+void PostProcessChain::CopyTarget(int from, int to) {
+  int a = RoleOf(from), b = RoleOf(to);
+  if (a < 0 || b < 0) return;
+  device_.Device()->StretchRect(surfaces_[a], nullptr, surfaces_[b], nullptr, kFilterLinear);
+}
+
+void PostProcessChain::SetTarget(int target) {
+  int role = RoleOf(target);
+  if (role >= 0) device_.SetRenderTarget(surfaces_[role], depthSurface_);
 }
 
 // [SECTION] The effect list
@@ -88,7 +117,7 @@ void PostProcessChain::RunStage(DrawFunction drawMask, void* context) {
   if (depthMask_) {
     GpuViewport saved = device_.GetViewport();
     textures_.PushRenderTarget();
-    textures_.SetRenderTarget(targets_[kG], 0, depth_, 0);
+    SetTarget(targets_[kG]);
     device_.SetViewport(0, 0, kPostFullWidth, kPostFullHeight);
     device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0);
     if (drawMask != nullptr) drawMask(context);
@@ -112,15 +141,10 @@ void PostProcessChain::Run() {
   // any size comes back neither stretched nor shifted.
   const GpuRect shown{int32_t(saved.x), int32_t(saved.y), int32_t(saved.x + saved.width),
                       int32_t(saved.y + saved.height)};
-  auto copyBackBuffer = [&](int target) {
-    const TextureEntry& e = textures_.Entry(target);
-    device_.CopyBackBuffer(e.texture, e.kind, shown);
-  };
-  copyBackBuffer(targets_[kB]);
-
   int lastEnabled = -1;
   for (size_t i = 0; i < list_.size(); ++i)
     if (list_[i].enabled) lastEnabled = int(i);
+  if (lastEnabled < 0) return;
 
   // Blurs read past the edges: clamp rather than wrap to the other side.
   for (uint32_t s = 0; s < 2; ++s) {
@@ -132,7 +156,10 @@ void PostProcessChain::Run() {
   for (int i = 0; i <= lastEnabled; ++i) {
     const PostEffect& effect = list_[size_t(i)];
     if (!effect.enabled) continue;
-    if (first) textures_.Copy(targets_[kB], targets_[kA]);
+    // The first effect reads the picture as drawn so far. It goes straight
+    // into A: a copy into B first, only to be copied on into A, would cost a
+    // software renderer a full-screen copy a frame for the same pixels.
+    if (first) device_.CopyBackBuffer(surfaces_[kA], shown);
     first = false;
     int input = targets_[kA], output = targets_[kC];
     const bool multi = effect.passCount > 1;
@@ -151,7 +178,7 @@ void PostProcessChain::Run() {
       if (EqualsNoCase(pass, kUpFilter)) {
         if (!full) {
           output = targets_[kC];
-          textures_.Copy(input, output);
+          CopyTarget(input, output);
           flip = 0;
           full = true;
         }
@@ -160,7 +187,7 @@ void PostProcessChain::Run() {
       if (EqualsNoCase(pass, kDownFilter)) {
         if (full) {
           output = targets_[kE];
-          textures_.Copy(input, output);
+          CopyTarget(input, output);
           flip = 0;
           full = false;
         }
@@ -168,7 +195,7 @@ void PostProcessChain::Run() {
       }
       int drawnInto = -1;
       if (multi && p < effect.passCount - 1) {
-        textures_.SetRenderTarget(output, 0, depth_, 0);
+        SetTarget(output);
         device_.SetViewport(0, 0, full ? kPostFullWidth : kPostSmallWidth, full ? kPostFullHeight : kPostSmallHeight);
         drawnInto = output;
       } else if (pushed) {
@@ -199,7 +226,7 @@ void PostProcessChain::Run() {
       device_.SetViewport(saved.x, saved.y, saved.width, saved.height);
     }
     // The next effect reads this one's result; after the last one nobody does.
-    if (i < lastEnabled) copyBackBuffer(targets_[kA]);
+    if (i < lastEnabled) device_.CopyBackBuffer(surfaces_[kA], shown);
     device_.SetTexture(0, nullptr);
     device_.SetTexture(1, nullptr);
   }

@@ -44,6 +44,7 @@ class PostProcessChain {
       : device_(device), textures_(textures), effects_(effects), geometry_(geometry) {
     draws_.reserve(64);
   }
+  ~PostProcessChain();
   PostProcessChain(const PostProcessChain&) = delete;
   PostProcessChain& operator=(const PostProcessChain&) = delete;
 
@@ -51,6 +52,9 @@ class PostProcessChain {
   // the quad. Without a device nothing is made and the stage never draws.
   void Initialize();
   bool Ready() const { return ready_; }
+  // Lets go of the targets' surfaces (before the device goes); the stage
+  // draws nothing afterwards.
+  void Release();
 
   // [SECTION] The effect list (names compare without regard to letter case).
   // Re-declares the effect of that name (its passes and parameters emptied)
@@ -90,6 +94,11 @@ class PostProcessChain {
 
  private:
   void DrawPass(const EffectRef& ref, const char* technique, int input, bool full, const float texel[2]);
+  // Copies between targets by their roles (a full target into a small one
+  // is shrunk), through surfaces kept from Initialize: no allocation.
+  void CopyTarget(int from, int to);
+  void SetTarget(int target);
+  int RoleOf(int textureIndex) const;
 
   RenderDevice& device_;
   TextureCache& textures_;
@@ -101,6 +110,8 @@ class PostProcessChain {
   bool ready_ = false;
   int targets_[kTargetCount] = {-1, -1, -1, -1, -1, -1, -1};
   int depth_ = -1;
+  GpuSurface* surfaces_[kTargetCount] = {};
+  GpuSurface* depthSurface_ = nullptr;
   int quad_ = -1;
   std::vector<DrawRecord> draws_;
 };

@@ -278,6 +278,31 @@ TEST_P(ChainPictures, TheResultIsNeitherStretchedNorShifted) {
   EXPECT_EQ(Pixel(sx + sw / 2, sy + sh + 2), 0xFF0000u);
 }
 
+TEST_P(ChainPictures, AViewportInsideTheBackBufferComesBackInPlace) {
+  Chain().RegisterEffect("Copy");
+  Chain().AddPass("Copy");
+  Chain().AddPass("Copy");
+  BeginFrame(0xFF0000FF);  // all of the back buffer blue
+  const uint32_t vx = w_ / 8, vy = h_ / 8, vw = w_ * 3 / 4, vh = h_ * 3 / 4;
+  Device().SetViewport(vx, vy, vw, vh);
+  Rect(0, 0, 0.5f, 1, 0xFFFF0000);
+  Rect(0.5f, 0, 0.5f, 1, 0xFF00FF00);
+  Chain().RunStage(nullptr, nullptr);
+  Device().EndScene();
+  EXPECT_EQ(Pixel(vx + 2, vy + 2), 0xFF0000u);
+  EXPECT_EQ(Pixel(vx + vw / 2 - 3, vy + vh / 2), 0xFF0000u);
+  EXPECT_EQ(Pixel(vx + vw / 2 + 2, vy + vh / 2), 0x00FF00u);
+  EXPECT_EQ(Pixel(vx + vw - 3, vy + vh - 3), 0x00FF00u);
+  // Outside the viewport nothing changed.
+  EXPECT_EQ(Pixel(vx - 3, vy + vh / 2), 0x0000FFu);
+  EXPECT_EQ(Pixel(vx + vw + 2, vy + vh / 2), 0x0000FFu);
+  EXPECT_EQ(Pixel(vx + vw / 2, vy + vh + 2), 0x0000FFu);
+  // The viewport is the caller's again.
+  GpuViewport v = Device().GetViewport();
+  EXPECT_EQ(v.x, vx);
+  EXPECT_EQ(v.width, vw);
+}
+
 TEST_P(ChainPictures, GlowBrightensAroundABrightObjectAndLeavesDarkDark) {
   RegisterGlow();
   // A dark grey frame: nothing passes the cut-off.

@@ -1,6 +1,8 @@
 // The "Back2D" node type: descriptor, fields and its full-screen draw.
 #include "nodes/screen/back2d.h"
 
+#include <cstring>
+
 #include "scene/field_table.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
@@ -39,11 +41,20 @@ const NodeTypeInfo& Back2D::Type() {
 
 void Back2D::Init() {
   RegisterRender(-14);
-  desktop = Services().textures.LoadDesktop();
 }
 
+// The desktop picture captured at start-up is one texture however many
+// Back2D nodes show it.
 void Back2D::LoadResources() {
-  if (Texture.file[0] != '\0') texture = Services().textures.Load(Texture.file, Texture.folder, true);
+  TextureCache& textures = Services().textures;
+  if (Texture.file[0] != '\0') texture = textures.Load(Texture.file, Texture.folder, true);
+  if (!UseDesktop || desktop.index >= 0) return;
+  for (int i = 0; i < textures.Count(); ++i)
+    if (textures.IsLoaded(i) && std::strcmp(textures.Entry(i).name, "Screen") == 0) {
+      desktop.index = i;
+      return;
+    }
+  desktop = textures.LoadDesktop();
 }
 
 int Back2D::Render(int, int) {

@@ -146,10 +146,13 @@ void PostProcessChain::Run() {
     if (list_[i].enabled) lastEnabled = int(i);
   if (lastEnabled < 0) return;
 
-  // Blurs read past the edges: clamp rather than wrap to the other side.
+  // Blurs read past the edges: clamp rather than wrap to the other side. The
+  // targets have no mipmaps, so choosing among levels only costs a software
+  // renderer time for every pixel.
   for (uint32_t s = 0; s < 2; ++s) {
     device_.SetSamplerState(s, kSampAddressU, kTaddClamp);
     device_.SetSamplerState(s, kSampAddressV, kTaddClamp);
+    device_.SetSamplerState(s, kSampMipFilter, kFilterNone);
   }
   device_.SetRenderState(kRsZEnable, 0);
   bool first = true;
@@ -233,6 +236,7 @@ void PostProcessChain::Run() {
   for (uint32_t s = 0; s < 2; ++s) {
     device_.SetSamplerState(s, kSampAddressU, kTaddWrap);
     device_.SetSamplerState(s, kSampAddressV, kTaddWrap);
+    device_.SetSamplerState(s, kSampMipFilter, kFilterLinear);
   }
   device_.SetRenderState(kRsAlphaBlendEnable, 0);
   device_.SetRenderState(kRsZEnable, 1);

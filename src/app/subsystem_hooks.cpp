@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/config_dialog.h"
+#include "app/hud.h"
 #include "app/saver_app.h"
 #include "log/log.h"
 #include "nodes/all_types.h"
@@ -43,6 +44,11 @@ class AppDialogHost : public ConfigDialogHost {
   SaverApp& app_;
 };
 
+Hud& TheHud() {
+  static Hud hud{TheServices()};
+  return hud;
+}
+
 }  // namespace
 
 namespace saver_hooks {
@@ -59,7 +65,7 @@ void SetSoundVolumes(int masterPercent, int streamPercent, int samplePercent) {
   sound.SetStreamVolume(streamPercent);
   sound.SetSampleVolume(samplePercent);
 }
-void DrawLoadingScreen(RenderDevice&) {}
+void DrawLoadingScreen(RenderDevice&) { TheHud().DrawLoadingScreen(TheLog()); }
 void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
   SceneServices& services = TheServices();
   services.ReadFromPack(pack);
@@ -68,9 +74,9 @@ void SwitchLoadersToPack(WindowHandle mainWindow, PackView pack) {
   services.meshes.Initialize(reinterpret_cast<void*>(uintptr_t(mainWindow)));
 }
 void InitSound(WindowHandle) { TheSoundSystem().Init(); }
-void InitPostProcessing(const RenderDevice&) {}
+void InitPostProcessing(const RenderDevice&) { TheServices().post.Initialize(); }
 
-void LoadHudTextures() {}
+void LoadHudTextures() { TheHud().LoadTextures(TheLog()); }
 void SceneInitialise() { TheScene().Initialise(); }
 void PlaySceneFromPack(PackView pack) { ::PlaySceneFromPack(TheScene(), pack); }
 
@@ -84,9 +90,16 @@ ViewpointValues CurrentViewpoint() {
   return {v.xc, v.yc, v.zc, v.alpha, v.betta};
 }
 void SceneRender(bool drawEditorAids) { TheScene().Render(drawEditorAids); }
-void DrawHud(RenderDevice&, const SaverSettings&, int) {}
+void DrawHud(RenderDevice&, const SaverSettings& settings, int framesPerSecond) {
+  char time[9];
+  Hud::LocalTimeText(time);
+  TheHud().Draw(settings, framesPerSecond, time);
+}
 
-void ReleaseTextures() { TheServices().textures.ReleaseAll(); }
+void ReleaseTextures() {
+  TheServices().post.Release();
+  TheServices().textures.ReleaseAll();
+}
 void FreeSound() { TheSoundSystem().Free(); }
 
 void RunConfigDialog(SaverApp& app) {

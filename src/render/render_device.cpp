@@ -311,6 +311,15 @@ GpuResult RenderDevice::CopyBackBuffer(GpuTexture* dest, int destKind) {
   return r;
 }
 
+GpuResult RenderDevice::CopyBackBuffer(GpuSurface* dest, const GpuRect& sourceRect) {
+  if (!device_ || dest == nullptr) return kGpuFail;
+  GpuSurface* back = nullptr;
+  device_->GetBackBuffer(&back);
+  GpuResult r = device_->StretchRect(back, &sourceRect, dest, nullptr, kFilterLinear);
+  back->Release();
+  return r;
+}
+
 GpuResult RenderDevice::SetRenderTarget(GpuSurface* colour, GpuSurface* depth) {
   if (!device_) return kGpuFail;
   GpuResult r = device_->SetRenderTarget(0, colour);

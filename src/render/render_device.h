@@ -161,6 +161,9 @@ class RenderDevice {
   void UnlockRect(GpuTexture* texture, uint32_t level, int kind);
   GpuResult StretchCopy(GpuTexture* source, int sourceKind, GpuTexture* dest, int destKind);
   GpuResult CopyBackBuffer(GpuTexture* dest, int destKind);
+  // Only the source rectangle of the back buffer, stretched over all of dest
+  // (a surface the caller keeps, so nothing is allocated per copy).
+  GpuResult CopyBackBuffer(GpuSurface* dest, const GpuRect& sourceRect);
   GpuResult SetRenderTarget(GpuSurface* colour, GpuSurface* depth);
   GpuSurface* GetRenderTarget();   // adds a reference
   GpuSurface* GetDepthSurface();   // adds a reference

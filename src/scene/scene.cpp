@@ -6,9 +6,12 @@
 
 #include "base/fixed_text.h"
 #include "scene/property_set.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
-Scene::Scene(const TypeRegistry& registry, SceneServices& services) : registry_(&registry), services_(&services) {}
+Scene::Scene(const TypeRegistry& registry, SceneServices& services) : registry_(&registry), services_(&services) {
+  queue_.SetPostProcessStage(&Scene::RunPostStage, this);
+}
 
 // Nodes release themselves from their own scene, this one, while it is whole.
 Scene::~Scene() { Clear(); }
@@ -82,6 +85,16 @@ void Scene::Update(float seconds) {
 void Scene::Render(bool drawEditorAids) {
   (void)drawEditorAids;  // the editor's grid, boxes and gizmo come with the editor
   queue_.DrawAll(playing_);
+}
+
+void Scene::RunPostStage(void* scene) {
+  auto* self = static_cast<Scene*>(scene);
+  self->services_->post.RunStage(&Scene::DrawDepthMaskLayer, self);
+}
+
+void Scene::DrawDepthMaskLayer(void* scene) {
+  auto* self = static_cast<Scene*>(scene);
+  self->queue_.DrawDepthMask(self->playing_);
 }
 
 void Scene::RenderNodeNow(SceneNode* node, bool withModifiers) {

@@ -153,6 +153,10 @@ class Scene {
                int total);
   void ReportProgress(int count, int total);
   void RememberFileName(const char* path);
+  // The render queue's post-processing stage: the chain of the scene's
+  // services, drawing the depth-mask layer when the chain asks for it.
+  static void RunPostStage(void* scene);
+  static void DrawDepthMaskLayer(void* scene);
 
   const TypeRegistry* registry_;
   SceneServices* services_;

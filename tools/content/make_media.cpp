@@ -8,6 +8,7 @@
 #include "make_pictures.h"
 #include "make_sounds.h"
 #include "make_textures.h"
+#include "make_textures_overlay.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   bool ok = WriteDemoTextures(data);
   std::printf("ketra3d-content-media: pictures\n");
   ok = WriteDialogPictures(data, font) && ok;
+  ok = WriteOverlayPictures(data, font) && ok;
   std::printf("ketra3d-content-media: sounds\n");
   ok = WriteDemoSounds(data) && ok;
   return ok ? 0 : 1;

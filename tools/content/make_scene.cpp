@@ -1,5 +1,6 @@
 #include "make_scene.h"
 #include "demo_sound.h"
+#include "demo_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +422,7 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   scene.ModelAt("Sky", "skydome.EMD", {0, (sky.max.y + sky.min.y) / 2 * skyScale, 0}, sky.Height() * skyScale, 0,
                 "Single", "Scenery");
 
+  t.Raw(DemoScreenNodes());
   std::string objects = t.Text();
   SceneText controllers;
   controllers.Open("SaverController", "Director", "");
@@ -430,7 +432,7 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
 
   // The editor's folders, one per family of nodes.
   std::string folders = "    <folder_index val=\"0\"></folder_index>\n    <sceneFolders>\n";
-  for (const char* folder : {"Scenery", "Scenery/Rocks", "Creatures", "Lights", "Timers", "Cameras"})
+  for (const char* folder : {"Scenery", "Scenery/Rocks", "Creatures", "Lights", "Timers", "Cameras", "Screen"})
     folders += std::string("      <Folder>\n        <path val=\"") + folder +
                "\"></path>\n        <state val=\"1\"></state>\n      </Folder>\n";
   folders += "    </sceneFolders>\n";

@@ -1,5 +1,7 @@
 #include "make_scene.h"
 
+#include "demo_particles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -419,6 +421,8 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
                 "Single", "Scenery");
 
   std::string objects = t.Text();
+  objects += DemoGlowNodes(lighthouse, kSunDirection, {46.f, 0.3f, 10.f});
+  if (!WriteGlowOccluders(contentFolder, error)) return false;
   SceneText controllers;
   controllers.Open("SaverController", "Director", "");
   controllers.Value("ActiveOnStartUp", "1");

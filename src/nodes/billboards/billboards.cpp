@@ -83,7 +83,7 @@ const NodeTypeInfo& BillBoards::Type() {
 void BillBoards::Init() {
   sortKey = 11;
   RegisterRender(11);
-  LoadTexture(TexName);
+  // The texture is asked for once its name is known (see Render).
 }
 
 void BillBoards::Release() { UnregisterRender(); }
@@ -94,15 +94,16 @@ void BillBoards::LoadResources() {
 }
 
 void BillBoards::LoadTexture(const char* fileName) {
-  CopyText(TexName, fileName);
+  textureRequested_ = true;
+  if (fileName != TexName) CopyText(TexName, fileName);
   texture = Services().textures.Load(TexName, kBillboardTextureFolder, true);
 }
 
 void BillBoards::RecreateBuffer() {
   // The buffer holds the list; a slot of at least one quad keeps the handle valid.
   const int wanted = list.empty() ? 1 : int(list.size());
-  Services().geometry.CreateVertexBuffer(vertexBuffer_, FormatLit, uint32_t(wanted * 6));
-  bufferCapacity_ = wanted;
+  Services().geometry.CreateVertexBuffer(vertexBuffer_.handle, FormatLit, uint32_t(wanted * 6));
+  vertexBuffer_.capacity = wanted;
 }
 
 // [SECTION] XML
@@ -321,15 +322,16 @@ const char* BillBoards::TechniqueName() const {
 
 int BillBoards::Render(int, int) {
   if (list.empty()) return 0;
+  if (!textureRequested_) LoadTexture(TexName);
   SceneServices& services = Services();
   RenderDevice& device = services.device;
   if (!device.HasDevice()) return 0;
-  if (bufferCapacity_ < int(list.size())) RecreateBuffer();
+  if (vertexBuffer_.capacity < int(list.size())) RecreateBuffer();
   const EffectRef effect = services.effects.Find("BillBoards");
   if (effect.index < 0) return 0;
 
   const Float4x4 orientation = Orientation();
-  auto* out = static_cast<BillBoardVertex*>(services.geometry.Lock(vertexBuffer_));
+  auto* out = static_cast<BillBoardVertex*>(services.geometry.Lock(vertexBuffer_.handle));
   if (out == nullptr) return 0;
   for (const BillBoard& b : list) {
     const Float3 local = RotateByNode(rotation, b.x, b.y, b.z);
@@ -347,10 +349,10 @@ int BillBoards::Render(int, int) {
       v.u = kCorners[k][2], v.v = kCorners[k][3];
     }
   }
-  services.geometry.Unlock(vertexBuffer_);
+  services.geometry.Unlock(vertexBuffer_.handle);
 
   EffectCache& effects = services.effects;
-  services.geometry.Select(0, vertexBuffer_);
+  services.geometry.Select(0, vertexBuffer_.handle);
   services.textures.BindOrWhite(0, texture.index);
   effects.SetMatrix(effect, "matWorldViewProj", device.GetWorldViewProj().Data());
   // The corners are placed in the world already: fog measures their depth

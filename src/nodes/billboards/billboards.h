@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "nodes/particles/buffer_slot.h"
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
@@ -90,6 +91,6 @@ class BillBoards : public SceneNode {
 
  private:
   void RecreateBuffer();
-  int vertexBuffer_ = -1;
-  int bufferCapacity_ = 0;  // billboards the buffer holds
+  BufferSlot vertexBuffer_;  // its capacity: the billboards it holds
+  bool textureRequested_ = false;
 };

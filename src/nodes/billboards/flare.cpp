@@ -63,7 +63,7 @@ void Flare::Init() {
   // The editor's helper is also the occluder the queries count, so the
   // saver's pack carries it.
   mesh_ = services.meshes.Load(HelperMesh(), kEditorMeshFolder, true);
-  services.geometry.CreateVertexBuffer(quad_, FormatScreen, 4);
+  services.geometry.CreateVertexBuffer(quad_.handle, FormatScreen, 4);
   // Each flare its own entries (not shared), as the ghosts' textures are.
   for (int i = 0; i < kFlareTextureCount; ++i) textures[i] = services.textures.Load(kFlareTextures[i], "Data/Textures/Sun/", false);
   AddToIndex("Sun");
@@ -189,9 +189,9 @@ int Flare::Render(int, int) {
   d.SetRenderState(kRsDestBlend, kBlendOne);  // glows add light
   device.ResetFirstStage();
   auto drawQuad = [&](float x, float y, float size, uint32_t colour, int textureIndex) {
-    geometry.SetQuad(quad_, x - size * 0.375f, y - size * 0.5f, size * 0.75f, size, colour, 0, 0, 1, 1, 0.75f);
+    geometry.SetQuad(quad_.handle, x - size * 0.375f, y - size * 0.5f, size * 0.75f, size, colour, 0, 0, 1, 1, 0.75f);
     services.textures.BindOrWhite(0, textureIndex);
-    geometry.Select(0, quad_);
+    geometry.Select(0, quad_.handle);
     device.DrawPrimitive(kPrimTriangleStrip, 0, 2);
   };
   drawQuad(sx, sy, GlowSize(currentAngle), Argb(color.a * k * 255, color.r * k * 255, color.g * k * 255, color.b * k * 255),

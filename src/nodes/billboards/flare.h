@@ -10,6 +10,7 @@
 
 #include "model/emd_cache.h"
 #include "nodes/billboards/occlusion_pairs.h"
+#include "nodes/particles/buffer_slot.h"
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
@@ -71,5 +72,5 @@ class Flare : public SceneNode {
   virtual float OccluderScale() const { return 1.1f; }
 
   EmdRef mesh_;
-  int quad_ = -1;  // four screen vertices
+  BufferSlot quad_;  // four screen vertices
 };

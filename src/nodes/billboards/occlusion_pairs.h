@@ -12,6 +12,11 @@ class RenderDevice;
 
 class OcclusionPairs {
  public:
+  OcclusionPairs() = default;
+  // A node copied onto another (the editor's clone) keeps its own queries.
+  OcclusionPairs(const OcclusionPairs&) {}
+  OcclusionPairs& operator=(const OcclusionPairs&) { return *this; }
+
   // Four queries from the device; without query support none are made and
   // Available() stays false.
   void Create(RenderDevice& device);

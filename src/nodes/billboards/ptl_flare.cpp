@@ -40,7 +40,7 @@ void PtLFlare::Attach(SceneNode& node) {
   occlusion.Create(services.device);
   RegisterRender(12);
   services.geometry.CreateVertexBuffer(vertexBuffer_, FormatLit, 6);
-  LoadTexture(TexName);
+  // The texture is asked for once its name is known (see Render).
   occluder_ = services.meshes.Load("Sphere.emd", kEditorMeshFolder, true);
 }
 
@@ -50,7 +50,8 @@ void PtLFlare::Release() {
 }
 
 void PtLFlare::LoadTexture(const char* fileName) {
-  CopyText(TexName, fileName);
+  textureRequested_ = true;
+  if (fileName != TexName) CopyText(TexName, fileName);
   texture = Services().textures.Load(TexName, "Data/Textures/", true);
 }
 
@@ -69,6 +70,7 @@ int PtLFlare::Render(int, int) {
   SceneServices& services = Services();
   RenderDevice& device = services.device;
   if (!device.HasDevice()) return 0;
+  if (!textureRequested_) LoadTexture(TexName);
   const float* p = owner->position;
 
   visibility = 1;

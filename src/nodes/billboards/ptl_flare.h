@@ -39,4 +39,5 @@ class PtLFlare : public GfxModifier {
  private:
   EmdRef occluder_;
   int vertexBuffer_ = -1;
+  bool textureRequested_ = false;
 };

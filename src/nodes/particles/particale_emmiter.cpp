@@ -94,13 +94,16 @@ void ParticaleEmmiter::Init() {
   sortKey = 12;
   RegisterRender(12);
   AddToIndex("ParticaleEmmiter");
-  Services().geometry.CreateVertexBuffer(vertexBuffer_, FormatParticle, kParticlePoolSize * 6);
-  LoadTexture();
+  Services().geometry.CreateVertexBuffer(vertexBuffer_.handle, FormatParticle, kParticlePoolSize * 6);
+  // The texture is asked for once its name is known: after the scene file's
+  // values, or at the first drawing of a node made in the editor (a saver's
+  // pack need not carry the default).
 }
 
 void ParticaleEmmiter::LoadResources() { LoadTexture(); }
 
 void ParticaleEmmiter::LoadTexture() {
+  textureRequested_ = true;
   const char* folder = TexName.folder[0] != '\0' ? TexName.folder : kParticleTextureFolder;
   texture = Services().textures.Load(TexName.file, folder, true);
 }
@@ -231,7 +234,7 @@ void ParticaleEmmiter::FillVertexBuffer() {
   visibleCount = 0;
   if (aliveCount <= 0) return;
   GeometryBuffers& geometry = Services().geometry;
-  auto* out = static_cast<ParticleVertex*>(geometry.Lock(vertexBuffer_));
+  auto* out = static_cast<ParticleVertex*>(geometry.Lock(vertexBuffer_.handle));
   if (out == nullptr) return;
   for (Particle& p : particles) {
     if (!p.alive) continue;
@@ -244,7 +247,7 @@ void ParticaleEmmiter::FillVertexBuffer() {
     }
     ++visibleCount;
   }
-  geometry.Unlock(vertexBuffer_);
+  geometry.Unlock(vertexBuffer_.handle);
 }
 
 const char* ParticaleEmmiter::TechniqueName() const {
@@ -261,6 +264,7 @@ int ParticaleEmmiter::Render(int, int) {
       device.DrawAngleHelper({position[0], position[1], position[2]}, 2.0f, 0x5500FFFF, 180 - SpawnMaxConus,
                              180 - SpawnMinConus);
   }
+  if (!textureRequested_) LoadTexture();
   FillVertexBuffer();
   Draw();
   return 0;
@@ -273,7 +277,7 @@ void ParticaleEmmiter::Draw() {
   EffectCache& effects = services.effects;
   const EffectRef effect = effects.Find("Particals");
   if (effect.index < 0) return;
-  services.geometry.Select(0, vertexBuffer_);
+  services.geometry.Select(0, vertexBuffer_.handle);
   services.textures.BindOrWhite(0, texture.index);
   Float4x4 rot = device.GetViewInverse();
   rot.m[3][0] = rot.m[3][1] = rot.m[3][2] = 0;

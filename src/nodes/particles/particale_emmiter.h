@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "nodes/light/light_marker.h"
+#include "nodes/particles/buffer_slot.h"
 #include "nodes/particles/particle_motion.h"
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
@@ -91,6 +92,7 @@ class ParticaleEmmiter : public SceneNode {
   void SpawnBatch();
   void Draw();
 
-  int vertexBuffer_ = -1;
+  BufferSlot vertexBuffer_;
+  bool textureRequested_ = false;
   LightMarker helper_;
 };

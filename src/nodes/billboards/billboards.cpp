@@ -286,6 +286,26 @@ void BillBoards::Duplicate() {
   StartFlicker();
 }
 
+int BillBoards::PickAt(float mouseX, float mouseY) const {
+  const Float4x4& m = Services().device.GetWorldViewProj();
+  int best = -1;
+  float bestW = 500000;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const BillBoard& b = list[i];
+    const Float3 local = RotateByNode(rotation, b.x, b.y, b.z);
+    const float x = local.x + position[0], y = local.y + position[1], z = local.z + position[2];
+    const float cx = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+    const float cy = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+    const float w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+    if (!(w > 0) || !(w < bestW)) continue;
+    // The square of the billboard's size around its centre, on the screen.
+    const float left = ((cx - b.size) / w + 1) / 2, right = ((cx + b.size) / w + 1) / 2;
+    const float top = (1 - (cy + b.size) / w) / 2, bottom = (1 - (cy - b.size) / w) / 2;
+    if (mouseX >= left && mouseX <= right && mouseY >= top && mouseY <= bottom) best = int(i), bestW = w;
+  }
+  return best;
+}
+
 void BillBoards::ApplySelectedToAll() {
   if (selectedIndex < 0 || selectedIndex >= int(list.size())) return;
   const BillBoard& source = list[size_t(selectedIndex)];

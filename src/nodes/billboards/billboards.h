@@ -53,6 +53,10 @@ class BillBoards : public SceneNode {
   // Every other billboard takes the selected one's size and power.
   void ApplySelectedToAll();
   void LoadTexture(const char* fileName);
+  // The billboard under the mouse (0..1 from the top left of the view) as
+  // the device's current world-view-projection shows them: among those in
+  // front of the camera whose square holds the point, the nearest; -1 for none.
+  int PickAt(float mouseX, float mouseY) const;
 
   // Flicker: rate and direction from the properties, then every billboard's
   // starting state; one step of the cycle.

@@ -196,4 +196,24 @@ TEST_F(Glows, AddOnATurnedNodeLandsInFrontOfTheCamera) {
   EXPECT_EQ(b->selectedIndex, -1);
 }
 
+TEST_F(Glows, PickingTakesTheNearestUnderTheMouse) {
+  auto* b = Add<BillBoards>("BillBoards");
+  RenderDevice& device = offline.device;
+  device.SetWorld(kIdentity4x4);
+  device.LookAt({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+  device.SetPerspective(60, 0.1f, 100);
+  BillBoard far, near, aside;
+  far.z = 5, near.z = -2, aside.x = 6;
+  b->list = {far, near, aside};
+  EXPECT_EQ(b->PickAt(0.5f, 0.5f), 1);  // both under the centre: the nearer
+  EXPECT_EQ(b->PickAt(0.02f, 0.02f), -1);
+  // Where the one aside shows: its centre through the device's transform.
+  const Float4x4& m = device.GetWorldViewProj();
+  const float sx = (6 * m.m[0][0] + m.m[3][0]) / (6 * m.m[0][3] + m.m[3][3]);
+  EXPECT_EQ(b->PickAt((sx + 1) / 2, 0.5f), 2);
+  // Behind the camera: never picked.
+  b->list = {BillBoard{0, 0, -20, 1, 1, 0, 0, 0}};
+  EXPECT_EQ(b->PickAt(0.5f, 0.5f), -1);
+}
+
 }  // namespace

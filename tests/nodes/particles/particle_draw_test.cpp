@@ -4,6 +4,7 @@
 // particles beyond the fog distance.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "../../support/pixels.h"
 #include "nodes/all_types.h"
 #include "nodes/particles/particale_emmiter.h"
+#include "nodes/particles/particale_model_emmiter.h"
 #include "platform/file_io.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
@@ -127,6 +129,29 @@ TEST_F(ParticleDrawing, FogHidesParticlesBeyondItsDistance) {
   MeanRow(Frame(0xFF000000), 0, &far);
   EXPECT_GT(near, 30);
   EXPECT_EQ(far, 0);
+}
+
+TEST_F(ParticleDrawing, ModelEmittersMarkParticlesWhenTheNameFindsNoModel) {
+  SceneNode* gull = scene_.CreateNode("Model");  // no mesh: draws nothing itself
+  gull->SetName("Gull");
+  scene_.AddNode(gull);
+  auto* e = static_cast<ParticaleModelEmmiter*>(scene_.CreateNode("ParticaleModelEmmiter"));
+  scene_.AddNode(e);
+  e->MinSpeed = e->MaxSpeed = 0;
+  e->MinTimeLife = e->MaxTimeLife = 2;
+  scene_.Update(0.01f);
+  scene_.Update(0.5f);  // a quarter of the life: alpha 127
+  auto yellow = [](const std::vector<uint32_t>& view) {
+    int n = 0;
+    for (uint32_t p : view) n += (p >> 16 & 0xFF) > 0x30 && (p >> 8 & 0xFF) > 0x30 && (p & 0xFF) < 0x10;
+    return n;
+  };
+  // The name differs in letter case only: no model, so yellow markers.
+  std::snprintf(e->ModelName, sizeof e->ModelName, "gull");
+  EXPECT_GT(yellow(Frame(0xFF000000)), 10);
+  // The model found: it is drawn at each particle instead (here: nothing).
+  std::snprintf(e->ModelName, sizeof e->ModelName, "Gull");
+  EXPECT_EQ(yellow(Frame(0xFF000000)), 0);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ std::string DemoGlowNodes(const Float3& lighthouseBase, const Float3& sunDirecti
   t.Value("sun_color_B", 0.6f);
   t.Value("sun_color_A", 1.0f);
   t.Value("sun_pow", 0.8f);
-  t.Value("Sun_SizeMin", 0.3f);
-  t.Value("Sun_SizeMax", 0.6f);
+  t.Value("Sun_SizeMin", 0.25f);
+  t.Value("Sun_SizeMax", 0.45f);
   t.Rotation(sunDirection);
   t.Value("R", 0.2f);
   t.Value("G", 0.2f);
@@ -155,7 +155,7 @@ std::string DemoGlowNodes(const Float3& lighthouseBase, const Float3& sunDirecti
     t.Value("x", toSun.x * along + side.x * across, 6);
     t.Value("y", 0.0f, 6);
     t.Value("z", toSun.z * along + side.z * across, 6);
-    t.Value("size", 1.6f + 0.4f * float(i % 3), 6);
+    t.Value("size", 1.0f + 0.3f * float(i % 3), 6);
     t.Value("power", 0.8f, 6);
     t.Raw("          </BillBoard>\n");
   }

@@ -13,7 +13,7 @@
 // about twelve live particles per one here.
 constexpr int kDemoSprayPerBatch = 3;
 // Flickering glints on the sea (one quad each).
-constexpr int kDemoGlintCount = 10;
+constexpr int kDemoGlintCount = 6;
 
 // The scene file's <Node> elements of the glows and particles.
 std::string DemoGlowNodes(const Float3& lighthouseBase, const Float3& sunDirection, const Float3& sprayAt);

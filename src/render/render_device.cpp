@@ -545,6 +545,12 @@ int RenderDevice::CreateOcclusionQuery() {
   return queries_.empty() ? -1 : static_cast<int>(queries_.size()) - 1;
 }
 
+void RenderDevice::ReleaseQuery(int index) {
+  if (index < 0 || index >= static_cast<int>(queries_.size()) || queries_[index] == nullptr) return;
+  queries_[index]->Release();
+  queries_[index] = nullptr;
+}
+
 void RenderDevice::BeginQuery(int index) {
   if (index >= 0 && index < static_cast<int>(queries_.size()) && queries_[index] != nullptr) queries_[index]->Issue(kIssueBegin);
 }

@@ -211,7 +211,12 @@ class RenderDevice {
   LightRecord GetDirectionalLight(int i) const;
 
   // [Occlusion queries]
+  // Whether queries count pixels: a created device that has them, unless a
+  // test turned them off (occlusionQueriesOff) to see the path without them.
+  bool SupportsOcclusionQueries() const { return device_ != nullptr && !occlusionQueriesOff; }
+  bool occlusionQueriesOff = false;
   int CreateOcclusionQuery();
+  void ReleaseQuery(int index);  // the slot stays, without a query
   void BeginQuery(int index);
   void EndQuery(int index);
   uint32_t GetQueryResult(int index);

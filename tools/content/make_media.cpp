@@ -9,6 +9,7 @@
 #include "make_sounds.h"
 #include "make_textures.h"
 #include "make_textures_overlay.h"
+#include "make_textures_glows.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ketra3d-content-media: textures\n");
   bool ok = WriteDemoTextures(data);
+  ok = WriteGlowTextures(data) && ok;
   std::printf("ketra3d-content-media: pictures\n");
   ok = WriteDialogPictures(data, font) && ok;
   ok = WriteOverlayPictures(data, font) && ok;

@@ -2,6 +2,8 @@
 #include "demo_sound.h"
 #include "demo_screen.h"
 
+#include "demo_particles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -424,6 +426,8 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
 
   t.Raw(DemoScreenNodes());
   std::string objects = t.Text();
+  objects += DemoGlowNodes(lighthouse, kSunDirection, {46.f, 0.3f, 10.f});
+  if (!WriteGlowOccluders(contentFolder, error)) return false;
   SceneText controllers;
   controllers.Open("SaverController", "Director", "");
   controllers.Value("ActiveOnStartUp", "1");

@@ -1,13 +1,23 @@
-// The "Sun" node type: the sun disc with its flare. Not built yet: it carries its type's facts and
-// registrations; its fields, properties and drawing come with the flare types.
+// The "Sun" node type: the flare's glow and ghosts for a light infinitely far
+// away along the node's +Y axis (placed 350 units from the camera, seen
+// through the view without its translation), with its rotation and a second
+// colour of its own in the scene file. Depends on Flare.
 #pragma once
 
-#include "scene/scene_node.h"
+#include "nodes/billboards/flare.h"
 
-class Sun : public SceneNode {
+class Sun : public Flare {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
-  void Init() override;
-  void Release() override;
+
+  void SaveProperties(XmlWriter& writer) override;
+  void LoadProperties(const TiXmlElement& properties) override;
+  void LightPoint(Float3& world, Float4x4& view) const override;
+
+  float R = 0.2f, G = 0.2f, B = 0.2f;  // kept and saved, not drawn
+
+ protected:
+  const char* HelperMesh() const override { return "arrow.EMD"; }
+  float OccluderScale() const override { return 25.0f; }
 };

@@ -1,4 +1,5 @@
-// The "ParticaleBoxEmmiter" node type's descriptor and registrations.
+// The "ParticaleBoxEmmiter" node type's descriptor (everything else is the
+// point emitter's, with the box spread of SpawnsInBox).
 #include "nodes/particles/particale_box_emmiter.h"
 
 #include "scene/type_registry.h"
@@ -14,16 +15,7 @@ const NodeTypeInfo& ParticaleBoxEmmiter::Type() {
                                      .rendersWhenPlaying = true,
                                      .hasPosition = true,
                                      .hasScale = true,
-                                     .hasRotation = false});
+                                     .hasRotation = false},
+                                    &Properties());
   return type;
-}
-
-void ParticaleBoxEmmiter::Init() {
-  RegisterRender(12);
-  AddToIndex("ParticaleEmmiter");
-}
-
-void ParticaleBoxEmmiter::Release() {
-  UnregisterRender();
-  RemoveFromIndex("ParticaleEmmiter");
 }

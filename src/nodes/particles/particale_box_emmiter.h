@@ -1,14 +1,17 @@
-// The "ParticaleBoxEmmiter" node type: textured particles spawned inside a box. Not built yet: it
-// carries its type's facts and registrations; its fields, properties and drawing come with the
-// particle emitters.
+// The "ParticaleBoxEmmiter" node type: the point emitter's particles, each
+// starting at a random place in a box of the node's scale (full edge
+// lengths, centred on the node, not turned). Depends on ParticaleEmmiter.
 #pragma once
 
-#include "scene/scene_node.h"
+#include "nodes/particles/particale_emmiter.h"
 
-class ParticaleBoxEmmiter : public SceneNode {
+class ParticaleBoxEmmiter : public ParticaleEmmiter {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
-  void Init() override;
-  void Release() override;
+  // The point type's property table, bound to box emitters.
+  static PropertySet& Properties();
+
+ protected:
+  bool SpawnsInBox() const override { return true; }
 };

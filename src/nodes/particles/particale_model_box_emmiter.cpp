@@ -1,4 +1,5 @@
-// The "ParticaleModelBoxEmmiter" node type's descriptor and registrations.
+// The "ParticaleModelBoxEmmiter" node type's descriptor (everything else is
+// the model emitter's, with the box spread of SpawnsInBox).
 #include "nodes/particles/particale_model_box_emmiter.h"
 
 #include "scene/type_registry.h"
@@ -16,14 +17,4 @@ const NodeTypeInfo& ParticaleModelBoxEmmiter::Type() {
                                      .hasScale = true,
                                      .hasRotation = false});
   return type;
-}
-
-void ParticaleModelBoxEmmiter::Init() {
-  RegisterRender(12);
-  AddToIndex("ParticaleEmmiter");
-}
-
-void ParticaleModelBoxEmmiter::Release() {
-  UnregisterRender();
-  RemoveFromIndex("ParticaleEmmiter");
 }

@@ -1,14 +1,15 @@
-// The "ParticaleModelBoxEmmiter" node type: model particles spawned inside a box. Not built yet:
-// it carries its type's facts and registrations; its fields, properties and drawing come with the
-// particle emitters.
+// The "ParticaleModelBoxEmmiter" node type: the model emitter's particles,
+// each starting at a random place in a box of the node's scale. Depends on
+// ParticaleModelEmmiter.
 #pragma once
 
-#include "scene/scene_node.h"
+#include "nodes/particles/particale_model_emmiter.h"
 
-class ParticaleModelBoxEmmiter : public SceneNode {
+class ParticaleModelBoxEmmiter : public ParticaleModelEmmiter {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
-  void Init() override;
-  void Release() override;
+
+ protected:
+  bool SpawnsInBox() const override { return true; }
 };

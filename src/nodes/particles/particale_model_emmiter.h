@@ -1,14 +1,63 @@
-// The "ParticaleModelEmmiter" node type: model particles spawned at a point. Not built yet: it
-// carries its type's facts and registrations; its fields, properties and drawing come with the
-// particle emitters.
+// The "ParticaleModelEmmiter" node type: the emitters' spawning and flight,
+// drawing for every live particle the scene's "Model" node whose Name equals
+// ModelName (case-sensitive) at the particle, or a yellow helper sphere when
+// no such model exists. "ParticaleModelBoxEmmiter" derives from it. Depends
+// on the scene core, the NodeIndex and the render device.
 #pragma once
 
+#include "nodes/light/light_marker.h"
+#include "nodes/particles/particle_motion.h"
 #include "scene/scene_node.h"
 
 class ParticaleModelEmmiter : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+
   void Init() override;
+  void SaveProperties(XmlWriter& writer) override;
+  void LoadProperties(const TiXmlElement& properties) override;
+  void Update(float seconds, int tag) override;
+  int Render(int unused, int order) override;
+  void OnPlayStart() override;
+  void OnPlayStop() override;
   void Release() override;
+
+  // The model drawn per particle: the first "Model" whose Name is ModelName
+  // exactly; null when none is.
+  SceneNode* FindModel() const;
+  // Alpha of a helper sphere: a triangle over the particle's life.
+  static float MarkerAlpha(const ModelParticle& p);
+
+  // [SECTION] Editor sliders: the panel's eleven sliders, in the order of
+  // the panel table, and the conversions between their integer positions
+  // and the fields (the cone, life and speed limits keep min <= max).
+  static constexpr int kSliderCount = 11;
+  static const char* SliderName(int index, bool box);  // "IDPRMD_..." or "IDPRMDB_..."
+  int SliderPosition(int index) const;
+  void SetFromSlider(int index, int value);
+
+  // [SECTION] Fields (the XML element names)
+  float TimeToSpawn = 0.75f;
+  int NumPerSpawn = 5;
+  float InitSize = 0.55f;
+  float FinalSize = 0.75f;
+  float MinSpeed = 2.0f;
+  float MaxSpeed = 3.0f;
+  float MinTimeLife = 0.75f;
+  float MaxTimeLife = 1.25f;
+  float SpawnMinConus = 0.0f;
+  float SpawnMaxConus = 180.0f;
+  float Gravity = 0.0f;
+  char ModelName[256] = {};
+
+  ModelParticle particles[kParticlePoolSize];
+  int aliveCount = 0;
+  float spawnTimer = 0;
+
+ protected:
+  virtual bool SpawnsInBox() const { return false; }
+  void SpawnBatch();
+
+  LightMarker helper_;
 };

@@ -92,7 +92,7 @@ int main() {
     std::fflush(stdout);
   }
   InputDevices input;
-  input.Init(window);
+  input.Init(window, false);
   InputState state;
   long frames = 0;
   while (!quit) {

@@ -1,13 +1,16 @@
-// Keyboard and mouse polling over SDL2 in DirectInput scan codes: an event
-// watch collects key presses and wheel turns as SDL queues them (whoever
-// drains the queue), and each poll adds the held keys, the pointer and the
-// buttons. Also the typed-character table and the clipboard.
+// Keyboard and mouse polling over SDL2 in DirectInput scan codes: one event
+// watch collects key events, motion, wheel and buttons as SDL queues them
+// (whoever drains the queue), and each poll hands them out with the held keys
+// kept from the same events, so they agree with the presses a poll reports.
+// Also the typed-character table and the clipboard.
 #include "platform/input_devices.h"
 
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
 
+#include "platform/message_box.h"
 #include "platform/sdl_window_internal.h"
 
 // [SECTION] InputState
@@ -88,150 +91,237 @@ int TypedCharacter(const InputState& input) {
 
 // [SECTION] SDL scan codes (USB usage numbers) to DirectInput scan codes.
 namespace {
-uint8_t ToScanCode(SDL_Scancode s) {
-  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) {
-    static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    return kLetters[s - SDL_SCANCODE_A];
-  }
-  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return uint8_t(2 + (s - SDL_SCANCODE_1));
-  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return uint8_t(59 + (s - SDL_SCANCODE_F1));
-  switch (s) {
-    case SDL_SCANCODE_RETURN: return kKeyEnter;
-    case SDL_SCANCODE_ESCAPE: return kKeyEscape;
-    case SDL_SCANCODE_BACKSPACE: return kKeyBackspace;
-    case SDL_SCANCODE_TAB: return kKeyTab;
-    case SDL_SCANCODE_SPACE: return kKeySpace;
-    case SDL_SCANCODE_MINUS: return 12;
-    case SDL_SCANCODE_EQUALS: return 13;
-    case SDL_SCANCODE_LEFTBRACKET: return 26;
-    case SDL_SCANCODE_RIGHTBRACKET: return 27;
-    case SDL_SCANCODE_BACKSLASH: return 43;
-    case SDL_SCANCODE_SEMICOLON: return 39;
-    case SDL_SCANCODE_APOSTROPHE: return 40;
-    case SDL_SCANCODE_GRAVE: return 41;
-    case SDL_SCANCODE_COMMA: return 51;
-    case SDL_SCANCODE_PERIOD: return 52;
-    case SDL_SCANCODE_SLASH: return 53;
-    case SDL_SCANCODE_CAPSLOCK: return kKeyCapsLock;
-    case SDL_SCANCODE_LCTRL: return kKeyLeftCtrl;
-    case SDL_SCANCODE_RCTRL: return kKeyRightCtrl;
-    case SDL_SCANCODE_LSHIFT: return kKeyLeftShift;
-    case SDL_SCANCODE_RSHIFT: return kKeyRightShift;
-    case SDL_SCANCODE_LALT: return 56;
-    case SDL_SCANCODE_HOME: return kKeyHome;
-    case SDL_SCANCODE_END: return kKeyEnd;
-    case SDL_SCANCODE_UP: return kKeyUp;
-    case SDL_SCANCODE_DOWN: return kKeyDown;
-    case SDL_SCANCODE_LEFT: return kKeyLeft;
-    case SDL_SCANCODE_RIGHT: return kKeyRight;
-    case SDL_SCANCODE_INSERT: return kKeyInsert;
-    case SDL_SCANCODE_DELETE: return kKeyDelete;
-    case SDL_SCANCODE_PAGEUP: return 201;
-    case SDL_SCANCODE_PAGEDOWN: return 209;
-    case SDL_SCANCODE_KP_0: return 82;
-    case SDL_SCANCODE_KP_1: return 79;
-    case SDL_SCANCODE_KP_2: return 80;
-    case SDL_SCANCODE_KP_3: return 81;
-    case SDL_SCANCODE_KP_4: return 75;
-    case SDL_SCANCODE_KP_5: return 76;
-    case SDL_SCANCODE_KP_6: return 77;
-    case SDL_SCANCODE_KP_7: return 71;
-    case SDL_SCANCODE_KP_8: return 72;
-    case SDL_SCANCODE_KP_9: return 73;
-    case SDL_SCANCODE_KP_MINUS: return 74;
-    case SDL_SCANCODE_KP_PLUS: return 78;
-    case SDL_SCANCODE_KP_MULTIPLY: return 55;
-    case SDL_SCANCODE_KP_DIVIDE: return 181;
-    case SDL_SCANCODE_KP_PERIOD: return 83;
-    case SDL_SCANCODE_KP_ENTER: return kKeyPadEnter;
-    default: return 0;
-  }
-}
+
+struct ScanCodePair {
+  SDL_Scancode sdl;
+  uint8_t code;
+};
+
+// SDL numbers keys by USB usage; the program's tables use keyboard scan codes.
+constexpr ScanCodePair kScanCodes[] = {
+    {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_1, 2},           {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},          {SDL_SCANCODE_4, 5},           {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},          {SDL_SCANCODE_7, 8},           {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},         {SDL_SCANCODE_0, 11},          {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},    {SDL_SCANCODE_BACKSPACE, 14},  {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},         {SDL_SCANCODE_W, 17},          {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},         {SDL_SCANCODE_T, 20},          {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},         {SDL_SCANCODE_I, 23},          {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},    {SDL_SCANCODE_LCTRL, 29},      {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},         {SDL_SCANCODE_D, 32},          {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},         {SDL_SCANCODE_H, 35},          {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},         {SDL_SCANCODE_L, 38},          {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},     {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43}, {SDL_SCANCODE_NONUSHASH, 43},  {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},         {SDL_SCANCODE_C, 46},          {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48},         {SDL_SCANCODE_N, 49},          {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},     {SDL_SCANCODE_PERIOD, 52},     {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54},    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_CAPSLOCK, 58},   {SDL_SCANCODE_F1, 59},
+    {SDL_SCANCODE_F2, 60},        {SDL_SCANCODE_F3, 61},         {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},        {SDL_SCANCODE_F6, 64},         {SDL_SCANCODE_F7, 65},
+    {SDL_SCANCODE_F8, 66},        {SDL_SCANCODE_F9, 67},         {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70}, {SDL_SCANCODE_KP_7, 71},
+    {SDL_SCANCODE_KP_8, 72},      {SDL_SCANCODE_KP_9, 73},       {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75},      {SDL_SCANCODE_KP_5, 76},       {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_PLUS, 78},   {SDL_SCANCODE_KP_1, 79},       {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_KP_3, 81},      {SDL_SCANCODE_KP_0, 82},       {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_F11, 87},   {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},     {SDL_SCANCODE_KP_DIVIDE, 181},
+    {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_RALT, 184},   {SDL_SCANCODE_PAUSE, 197},
+    {SDL_SCANCODE_HOME, 199},     {SDL_SCANCODE_UP, 200},        {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203},     {SDL_SCANCODE_RIGHT, 205},     {SDL_SCANCODE_END, 207},
+    {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_PAGEDOWN, 209},  {SDL_SCANCODE_INSERT, 210},
+    {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219},      {SDL_SCANCODE_RGUI, 220},
+    {SDL_SCANCODE_APPLICATION, 221},
+};
+
 }  // namespace
+
+uint8_t ScanCodeOfSdlScancode(int sdlScancode) {
+  for (const ScanCodePair& p : kScanCodes)
+    if (p.sdl == sdlScancode) return p.code;
+  return 0;
+}
 
 // [SECTION] InputDevices
 
-struct InputDevices::Impl {
-  uint32_t window = 0;
-  bool watching = false;
-  // Filled by the event watch between polls (SDL calls it on the thread that
-  // pumps events, which is the program's only thread).
-  uint8_t presses[InputState::kMaxPresses] = {};
-  bool pressShift[InputState::kMaxPresses] = {};
-  bool pressCtrl[InputState::kMaxPresses] = {};
-  int pressCount = 0;
-  float wheel = 0;
+struct InputDevices::Collector {
+  struct KeyEvent {
+    uint8_t code;
+    bool pressed, shift, ctrl;  // the modifiers as they were at this event
+  };
+  std::mutex mutex;  // SDL may run event watches on the thread that adds the event
+  bool keyboard = false, mouse = false;
+  bool exclusiveMouse = false;
+  KeyEvent events[kBufferSize] = {};
+  int eventCount = 0;
+  bool keys[256] = {};
+  bool capsLock = false;
+  int32_t dx = 0, dy = 0, wheel = 0;
+  bool buttons[4] = {};
   bool pressedSince[4] = {};  // a button went down since the previous poll
 
+  void ClearKeyboard() { eventCount = 0, std::memset(keys, 0, sizeof(keys)); }
+  void ClearMouse() {
+    dx = dy = wheel = 0;
+    std::memset(buttons, 0, sizeof(buttons)), std::memset(pressedSince, 0, sizeof(pressedSince));
+  }
+
+  static int ButtonIndex(uint8_t sdlButton) {
+    switch (sdlButton) {
+      case SDL_BUTTON_LEFT: return 0;
+      case SDL_BUTTON_RIGHT: return 1;
+      case SDL_BUTTON_MIDDLE: return 2;
+      case SDL_BUTTON_X1: return 3;
+      default: return -1;
+    }
+  }
+
   static int Watch(void* data, SDL_Event* e) {
-    Impl* self = static_cast<Impl*>(data);
-    if (e->type == SDL_KEYDOWN && e->key.repeat == 0) {
-      uint8_t code = ToScanCode(e->key.keysym.scancode);
-      if (code != 0 && self->pressCount < InputState::kMaxPresses) {
-        self->pressShift[self->pressCount] = (e->key.keysym.mod & KMOD_SHIFT) != 0;
-        self->pressCtrl[self->pressCount] = (e->key.keysym.mod & KMOD_CTRL) != 0;
-        self->presses[self->pressCount++] = code;
+    Collector& c = *static_cast<Collector*>(data);
+    std::lock_guard<std::mutex> lock(c.mutex);
+    switch (e->type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (!c.keyboard) break;
+        bool pressed = e->type == SDL_KEYDOWN;
+        c.capsLock = (e->key.keysym.mod & KMOD_CAPS) != 0;
+        if (pressed && e->key.repeat != 0) break;  // a held key is one press
+        uint8_t code = ScanCodeOfSdlScancode(e->key.keysym.scancode);
+        if (code == 0) break;
+        c.keys[code] = pressed;
+        // Later events are lost until the next poll, as with a full device buffer.
+        if (c.eventCount < kBufferSize)
+          c.events[c.eventCount++] = {code, pressed, (e->key.keysym.mod & KMOD_SHIFT) != 0,
+                                      (e->key.keysym.mod & KMOD_CTRL) != 0};
+        break;
       }
-    } else if (e->type == SDL_MOUSEBUTTONDOWN) {
-      int i = e->button.button == SDL_BUTTON_LEFT ? 0 : e->button.button == SDL_BUTTON_RIGHT ? 1
-              : e->button.button == SDL_BUTTON_MIDDLE ? 2 : e->button.button == SDL_BUTTON_X1 ? 3 : -1;
-      if (i >= 0) self->pressedSince[i] = true;
-    } else if (e->type == SDL_MOUSEWHEEL) {
-      self->wheel += float(e->wheel.y) * 120.f;
+      case SDL_MOUSEMOTION:
+        if (c.mouse) c.dx += e->motion.xrel, c.dy += e->motion.yrel;
+        break;
+      case SDL_MOUSEWHEEL:
+        if (c.mouse) c.wheel += (e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y) * 120;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int i = ButtonIndex(e->button.button);
+        if (!c.mouse || i < 0) break;
+        c.buttons[i] = e->type == SDL_MOUSEBUTTONDOWN;
+        if (c.buttons[i]) c.pressedSince[i] = true;
+        break;
+      }
+      default: break;
     }
     return 1;
   }
 };
 
-InputDevices::InputDevices() : impl_(new Impl) {}
-
-InputDevices::~InputDevices() {
-  if (impl_->watching) SDL_DelEventWatch(&Impl::Watch, impl_);
-  delete impl_;
+InputDevices& TheInput() {
+  static InputDevices input;
+  return input;
 }
 
-bool InputDevices::Init(uint32_t window) {
-  impl_->window = window;
-  if (!impl_->watching) SDL_AddEventWatch(&Impl::Watch, impl_);
-  impl_->watching = true;
+InputDevices::InputDevices() = default;
+
+InputDevices::~InputDevices() { Release(); }
+
+bool InputDevices::Init(WindowHandle window, bool exclusiveMouse) {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+    ShowMessageBox("DirectInput Error", "DirectInput Create error", MessageBoxKind::kError);
+    return false;
+  }
+  if (!collector_) {
+    collector_ = std::make_unique<Collector>();
+    collector_->capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    SDL_AddEventWatch(&Collector::Watch, collector_.get());
+  }
+  {
+    std::lock_guard<std::mutex> lock(collector_->mutex);
+    collector_->keyboard = collector_->mouse = true;
+    collector_->exclusiveMouse = exclusiveMouse;
+  }
+  // Exclusive: the pointer stays with the window and motion is unbounded.
+  if (exclusiveMouse && SdlWindowOf(window) != nullptr) SDL_SetRelativeMouseMode(SDL_TRUE);
+  window_ = window;
+  keyboard_ = mouse_ = true;
   return true;
+}
+
+void InputDevices::Release() {
+  if (collector_) {
+    SDL_DelEventWatch(&Collector::Watch, collector_.get());
+    if (collector_->exclusiveMouse) SDL_SetRelativeMouseMode(SDL_FALSE);
+    collector_.reset();
+  }
+  keyboard_ = mouse_ = false;
+  window_ = kNoWindow;
+  state_ = InputState();
+  firstEventPressed_ = false;
+  dx_ = dy_ = 0;
+}
+
+void InputDevices::SetKeyboardAcquired(bool acquired) {
+  if (!keyboard_) return;
+  std::lock_guard<std::mutex> lock(collector_->mutex);
+  collector_->keyboard = acquired;
+  if (!acquired) collector_->ClearKeyboard();
+}
+
+void InputDevices::SetMouseAcquired(bool acquired) {
+  if (!mouse_) return;
+  std::lock_guard<std::mutex> lock(collector_->mutex);
+  collector_->mouse = acquired;
+  if (!acquired) collector_->ClearMouse();
+}
+
+void InputDevices::PollKeyboard() {
+  if (!keyboard_) return;
+  Collector& c = *collector_;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  state_.pressCount = 0;
+  for (int i = 0; i < c.eventCount; ++i) {
+    const Collector::KeyEvent& k = c.events[i];
+    if (!k.pressed) continue;
+    state_.pressShift[state_.pressCount] = k.shift;
+    state_.pressCtrl[state_.pressCount] = k.ctrl;
+    state_.presses[state_.pressCount++] = k.code;
+  }
+  firstEventPressed_ = c.eventCount > 0 && c.events[0].pressed;
+  c.eventCount = 0;
+  std::memcpy(state_.held, c.keys, sizeof(state_.held));
+  state_.capsLock = c.capsLock;
+}
+
+void InputDevices::PollMouse() {
+  if (!mouse_) return;
+  {
+    Collector& c = *collector_;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    dx_ = c.dx, dy_ = c.dy;
+    state_.wheel = float(c.wheel);
+    c.dx = c.dy = c.wheel = 0;
+    // A click quicker than a frame still shows the button down for one poll.
+    for (int i = 0; i < 4; ++i) {
+      state_.buttons[i] = c.buttons[i] || c.pressedSince[i];
+      c.pressedSince[i] = false;
+    }
+  }
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  state_.pointerPixelX = x, state_.pointerPixelY = y;
+  int w = 0, h = 0;
+  if (SDL_Window* window = SdlWindowOf(window_)) SDL_GetWindowSize(window, &w, &h);
+  state_.pointerX = w > 0 ? float(x) / float(w) : 0.f;
+  state_.pointerY = h > 0 ? float(y) / float(h) : 0.f;
 }
 
 void InputDevices::Poll(InputState& state) {
   SDL_PumpEvents();
-  std::memcpy(state.presses, impl_->presses, sizeof(state.presses));
-  std::memcpy(state.pressShift, impl_->pressShift, sizeof(state.pressShift));
-  std::memcpy(state.pressCtrl, impl_->pressCtrl, sizeof(state.pressCtrl));
-  state.pressCount = impl_->pressCount;
-  impl_->pressCount = 0;
-  state.wheel = impl_->wheel;
-  impl_->wheel = 0;
-  int count = 0;
-  const Uint8* keys = SDL_GetKeyboardState(&count);
-  std::memset(state.held, 0, sizeof(state.held));
-  for (int s = 0; s < count; ++s) {
-    if (keys[s] == 0) continue;
-    uint8_t code = ToScanCode(SDL_Scancode(s));
-    if (code != 0) state.held[code] = true;
-  }
-  state.capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
-  int x = 0, y = 0;
-  Uint32 buttons = SDL_GetMouseState(&x, &y);
-  state.buttons[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-  state.buttons[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
-  state.buttons[2] = (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
-  state.buttons[3] = (buttons & SDL_BUTTON(SDL_BUTTON_X1)) != 0;
-  // A click quicker than a frame still shows the button down for one poll.
-  for (int i = 0; i < 4; ++i) {
-    state.buttons[i] = state.buttons[i] || impl_->pressedSince[i];
-    impl_->pressedSince[i] = false;
-  }
-  state.pointerPixelX = x, state.pointerPixelY = y;
-  int w = 0, h = 0;
-  if (SDL_Window* window = SdlWindowOf(impl_->window)) SDL_GetWindowSize(window, &w, &h);
-  state.pointerX = w > 0 ? float(x) / float(w) : 0.f;
-  state.pointerY = h > 0 ? float(y) / float(h) : 0.f;
+  PollKeyboard();
+  PollMouse();
+  state = state_;
 }
 
 // [SECTION] Clipboard and desktop facts

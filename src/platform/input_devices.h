@@ -1,11 +1,14 @@
-// Polled keyboard and mouse input in DirectInput scan codes: the state one
-// poll delivers (buffered key presses, held keys, pointer, buttons, wheel),
-// the typed-character table, the SDL poller that fills it for a window, and
+// Polled keyboard and mouse in DirectInput scan codes: the state one poll
+// delivers (buffered key presses, held keys, pointer, buttons, wheel), the
+// typed-character table, the one SDL collector behind them (TheInput()), and
 // the clipboard's text. Only input_devices.cpp includes SDL.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/window_messages.h"
 
 // Scan codes the program looks at by name.
 enum ScanCode : uint8_t {
@@ -51,27 +54,64 @@ struct InputState {
 int TypedCharacter(const InputState& input);
 // The character a scan code types (shifted or not), or -1 for keys outside the table.
 int CharacterOfKey(uint8_t scanCode, bool shifted);
+// The scan code of an SDL scancode (SDL numbers keys by USB usage), 0 for keys without one.
+uint8_t ScanCodeOfSdlScancode(int sdlScancode);
 
 // SDL keyboard and mouse of the program's windows, polled once per frame.
-// Presses are collected between polls as they arrive (auto-repeat ignored),
-// so a key pressed and released within one frame is still seen pressed, and
-// a mouse button clicked within one frame is seen down at that poll.
+// An event watch collects every key and mouse event as it enters SDL's queue
+// (whoever takes it off afterwards), so a key pressed and released within one
+// frame is still seen pressed, and a button clicked within one frame is seen
+// down at that poll. Each started instance has its own watch; TheInput() is
+// the instance the program shares.
 class InputDevices {
  public:
+  static constexpr int kBufferSize = InputState::kMaxPresses;  // key events (presses and releases) kept between polls
+  static constexpr int kPressed = 1;  // KeyState mode: pressed since the previous poll
+  static constexpr int kDown = 2;     // KeyState mode: down at the poll
+
   InputDevices();
   ~InputDevices();
   InputDevices(const InputDevices&) = delete;
   InputDevices& operator=(const InputDevices&) = delete;
 
-  // Starts collecting; the window (a handle of window_system.h) gives the pointer's frame.
-  bool Init(uint32_t window);
-  // Fills state with everything since the previous poll.
+  // Starts both devices for the window; false (with an error box) when SDL's
+  // events are not running, and every query then reports nothing. An
+  // exclusive mouse is captured in relative mode (no cursor, unbounded motion).
+  bool Init(WindowHandle window, bool exclusiveMouse);
+  void Release();
+  // While not acquired a device collects nothing and reports nothing held.
+  void SetKeyboardAcquired(bool acquired);
+  void SetMouseAcquired(bool acquired);
+
+  void PollKeyboard();
+  void PollMouse();
+  // Pumps SDL's events, polls both devices and fills state with everything
+  // since the previous poll, the pointer's place in the window included.
   void Poll(InputState& state);
 
+  // Relative motion and wheel of the last mouse poll.
+  float MouseX() const { return mouse_ ? static_cast<float>(dx_) : 0.0f; }
+  float MouseY() const { return mouse_ ? static_cast<float>(dy_) : 0.0f; }
+  float MouseWheel() const { return mouse_ ? state_.wheel : 0.0f; }
+  bool MouseButton(int i) const { return mouse_ && i >= 0 && i < 4 && state_.buttons[i]; }
+  bool KeyState(int scanCode, int mode) const { return keyboard_ && state_.KeyState(scanCode, mode); }
+  bool AnyKeyPressed() const { return keyboard_ && state_.AnyKeyPressed(); }
+  // The character of this poll's first buffered event when it is a press of
+  // a key with one, after Shift and (for letters) Caps Lock; -1 otherwise.
+  int TypedCharacter() const { return keyboard_ && firstEventPressed_ ? ::TypedCharacter(state_) : -1; }
+
  private:
-  struct Impl;
-  Impl* impl_;
+  struct Collector;  // filled by the event watch between polls
+  std::unique_ptr<Collector> collector_;
+  WindowHandle window_ = kNoWindow;
+  bool keyboard_ = false, mouse_ = false;
+  InputState state_;
+  bool firstEventPressed_ = false;
+  int32_t dx_ = 0, dy_ = 0;
 };
+
+// The one set of input devices of the process.
+InputDevices& TheInput();
 
 // The clipboard's text (false and empty when it holds none), and setting it.
 bool GetClipboardText(std::string& out);

@@ -1,12 +1,12 @@
 // Polled keyboard and mouse: events put into SDL's event queue show in the
 // next poll (presses, held keys, typed characters with Shift and Caps Lock,
-// relative motion, wheel, buttons), the scan-code table, and a device that
-// was never started reporting nothing.
+// relative motion, wheel, buttons, the InputState the GUI reads), the
+// scan-code table, and a device that was never started reporting nothing.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include "input/input_devices.h"
+#include "platform/input_devices.h"
 
 namespace {
 
@@ -16,6 +16,14 @@ void Key(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.scancode = code;
   e.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+void Button(uint8_t button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
@@ -148,6 +156,88 @@ TEST_F(InputDevicesTest, UnacquiredKeyboardCollectsNothing) {
   Key(SDL_SCANCODE_A, true);
   Poll();
   EXPECT_TRUE(input_.KeyState(30, InputDevices::kPressed));
+}
+
+TEST_F(InputDevicesTest, QuickShiftedPressesKeepTheirModifiersInTheGuiState) {
+  // Typed faster than a frame: Shift is up again before the poll, Ctrl too.
+  Key(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT);
+  Key(SDL_SCANCODE_A, true, KMOD_LSHIFT);
+  Key(SDL_SCANCODE_A, false, KMOD_LSHIFT);
+  Key(SDL_SCANCODE_LSHIFT, false);
+  Key(SDL_SCANCODE_B, true);
+  Key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  Key(SDL_SCANCODE_C, true, KMOD_LCTRL);
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYDOWN;
+  repeat.key.repeat = 1;  // auto-repeat of a held key is no new press
+  repeat.key.keysym.scancode = SDL_SCANCODE_B;
+  ASSERT_EQ(SDL_PushEvent(&repeat), 1);
+  InputState state;
+  input_.Poll(state);
+  ASSERT_EQ(state.pressCount, 5);
+  const uint8_t presses[] = {kKeyLeftShift, kKeyA, 48, kKeyLeftCtrl, kKeyC};
+  const bool shift[] = {true, true, false, false, false};  // a modifier's own press carries it
+  const bool ctrl[] = {false, false, false, true, true};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(state.presses[i], presses[i]) << i;
+    EXPECT_EQ(state.pressShift[i], shift[i]) << i;
+    EXPECT_EQ(state.pressCtrl[i], ctrl[i]) << i;
+  }
+  EXPECT_FALSE(state.held[kKeyLeftShift]);
+  EXPECT_FALSE(state.held[kKeyA]);
+  EXPECT_TRUE(state.held[48]);
+  EXPECT_TRUE(state.CtrlHeld());
+}
+
+TEST_F(InputDevicesTest, AClickWithinOneFrameIsDownForOnePoll) {
+  InputState state;
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_LEFT, false);
+  Button(SDL_BUTTON_MIDDLE, true);
+  input_.Poll(state);
+  EXPECT_TRUE(state.buttons[0]);
+  EXPECT_FALSE(state.buttons[1]);
+  EXPECT_TRUE(state.buttons[2]);
+  EXPECT_TRUE(input_.MouseButton(0));
+  input_.Poll(state);
+  EXPECT_FALSE(state.buttons[0]);  // released before the previous poll
+  EXPECT_TRUE(state.buttons[2]);   // still held
+}
+
+TEST_F(InputDevicesTest, TypedCharacterNeedsAPressAsTheFirstEvent) {
+  Key(SDL_SCANCODE_A, true);
+  Poll();
+  Key(SDL_SCANCODE_A, false);
+  Key(SDL_SCANCODE_S, true);
+  Poll();
+  EXPECT_TRUE(input_.KeyState(31, InputDevices::kPressed));
+  EXPECT_EQ(input_.TypedCharacter(), -1);  // the poll opens with a release
+}
+
+TEST_F(InputDevicesTest, ReleaseForgetsEverythingAndInitStartsAfresh) {
+  Key(SDL_SCANCODE_A, true);
+  Motion(3, 4);
+  Poll();
+  ASSERT_TRUE(input_.KeyState(30, InputDevices::kDown));
+  input_.Release();
+  Key(SDL_SCANCODE_S, true);  // nobody collects
+  EXPECT_FALSE(input_.KeyState(30, InputDevices::kDown));
+  EXPECT_EQ(input_.MouseX(), 0.0f);
+  ASSERT_TRUE(input_.Init(kNoWindow, false));
+  Poll();
+  EXPECT_FALSE(input_.KeyState(31, InputDevices::kPressed));
+  EXPECT_FALSE(input_.KeyState(30, InputDevices::kDown));
+}
+
+TEST_F(InputDevicesTest, TwoStartedInstancesEachSeeEveryEvent) {
+  EXPECT_EQ(&TheInput(), &TheInput());
+  ASSERT_TRUE(TheInput().Init(kNoWindow, false));
+  Key(SDL_SCANCODE_Q, true);  // both watches see it, each once
+  Poll();
+  TheInput().PollKeyboard();
+  EXPECT_TRUE(input_.KeyState(16, InputDevices::kPressed));
+  EXPECT_TRUE(TheInput().KeyState(16, InputDevices::kPressed));
+  TheInput().Release();
 }
 
 TEST(InputDevicesWithoutInit, ReportNothing) {

@@ -6,7 +6,7 @@
 
 # Folders of src/ from the bottom up; folders on one line share a layer.
 set(layer_base     base)
-set(layer_platform platform log input)
+set(layer_platform platform log)
 set(layer_media    media)
 set(layer_render   render)
 set(layer_model    model)

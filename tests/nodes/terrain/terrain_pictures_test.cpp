@@ -1,10 +1,12 @@
 // The Terrain drawn on the headless device with the "Terra" effect: a hill of LandCell heights
 // rises above the horizon a flat grid leaves empty, two painted layers blend across a quad,
-// fog pulls distant ground toward its colour, the light pass scales the ground, and a hidden
-// terrain draws nothing.
+// fog pulls distant ground toward its colour, the light pass scales the ground, a hidden
+// terrain draws nothing; and the modifiers: decals, grass blades, TerraHide, the global shadow.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,11 @@
 #include "../../support/pixels.h"
 #include "nodes/all_types.h"
 #include "nodes/light/ambient_light.h"
+#include "nodes/light/direction_light.h"
+#include "nodes/terrain/decals.h"
+#include "nodes/terrain/global_shadow.h"
+#include "nodes/terrain/grass.h"
+#include "nodes/terrain/terra_hide.h"
 #include "nodes/terrain/terrain.h"
 #include "platform/file_io.h"
 #include "platform/image_io.h"
@@ -36,19 +43,23 @@ class TerrainPictures : public ::testing::Test {
   static void SetUpTestSuite() {
     gHeadless = new HeadlessServices("terrain test", kW, kH);
     ASSERT_TRUE(gHeadless->ready);
-    std::vector<uint8_t> text;
-    ASSERT_TRUE(ReadWholeFile(KETRA_DATA_DIR "/Data/Shaders/Terra.fx", text, nullptr));
-    ASSERT_TRUE(gHeadless->services.effects.AddEffect(text.data(), text.size(), "Terra.fx", "Data\\Shaders\\", false,
-                                                      true));
+    for (const char* name : {"Terra", "Grass"}) {
+      std::vector<uint8_t> text;
+      ASSERT_TRUE(ReadWholeFile(std::string(KETRA_DATA_DIR "/Data/Shaders/") + name + ".fx", text, nullptr));
+      ASSERT_TRUE(gHeadless->services.effects.AddEffect(text.data(), text.size(), std::string(name) + ".fx",
+                                                        "Data\\Shaders\\", false, true));
+    }
     char folder[] = "/tmp/ketra_terrain_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;
     previous_ = fs::current_path();
     fs::current_path(folder_);
-    fs::create_directories("Data/Textures/Terra");
-    for (auto [name, colour] : {std::pair{"white.png", 0xFFFFFFFFu}, std::pair{"red.png", 0xFFFF0000u},
-                                std::pair{"blue.png", 0xFF0000FFu}})
-      ASSERT_TRUE(WritePng(std::string("Data/Textures/Terra/") + name, &colour, 1, 1));
+    for (const char* sub : {"Terra", "Decals", "Grass"}) {
+      fs::create_directories(std::string("Data/Textures/") + sub);
+      for (auto [name, colour] : {std::pair{"white.png", 0xFFFFFFFFu}, std::pair{"red.png", 0xFFFF0000u},
+                                  std::pair{"blue.png", 0xFF0000FFu}})
+        ASSERT_TRUE(WritePng(std::string("Data/Textures/") + sub + "/" + name, &colour, 1, 1));
+    }
   }
   static void TearDownTestSuite() {
     delete gHeadless;
@@ -89,6 +100,13 @@ class TerrainPictures : public ::testing::Test {
     scene_.Render(false);
     d.EndScene();
     return ReadView(d, kW, kH);
+  }
+  template <class T>
+  T* Attach(Terrain* t, const char* type) {
+    auto* gfx = static_cast<T*>(scene_.Registry().CreateGfx(type));
+    gfx->Attach(*t);
+    t->modifiers.push_back(gfx);
+    return gfx;
   }
   static uint32_t At(const std::vector<uint32_t>& p, uint32_t x, uint32_t y) { return p[size_t(y) * kW + x] & 0xFFFFFF; }
 
@@ -195,6 +213,125 @@ TEST_F(TerrainPictures, AHiddenOrSuppressedTerrainDrawsNothing) {
   t->renderSuppressed = false;
   t->SetVisible(false);
   EXPECT_EQ(At(Draw(), kW / 2, kH / 2), 0u);
+}
+
+// [SECTION] Modifiers
+
+TEST_F(TerrainPictures, ADecalShowsOnlyItsRectangleAndTurnsWithItsAngle) {
+  gHeadless->device.LookAt({0, 10, 0}, {0, 0, 0}, {0, 0, 1});
+  Terrain* t = NewTerrain(16, 9, "white.png");  // cells of 2 units
+  auto* decals = Attach<Decals>(t, "Decals");
+  // In the middle of quad (4, 3) (x 0..2, z 0..2), a 1 x 1 red square.
+  decals->AddDecal(1, 1, 1, 1, 0, 1, "red.png");
+  std::vector<uint32_t> p = Draw();
+  // The view spans about 11.5 x 8.7 units: 11 pixels per unit.
+  auto px = [](float x) { return uint32_t(float(kW) / 2 + x * float(kW) / 11.55f); };
+  auto py = [](float z) { return uint32_t(float(kH) / 2 - z * float(kW) / 11.55f); };
+  EXPECT_EQ(At(p, px(1), py(1)), 0xFF0000u);
+  // The rest of the covered quad keeps the ground: the coordinates run past 0..1 there.
+  EXPECT_EQ(At(p, px(0.2f), py(0.2f)), 0xFFFFFFu);
+  EXPECT_EQ(At(p, px(1.8f), py(1.8f)), 0xFFFFFFu);
+  EXPECT_EQ(At(p, px(-3), py(-2)), 0xFFFFFFu);
+
+  // A 6 x 1 strip along x; turned by 90 degrees it runs along z.
+  decals->decals.clear();
+  decals->AddDecal(0, 0, 6, 1, 0, 1, "blue.png");
+  p = Draw();
+  EXPECT_EQ(At(p, px(2.5f), py(0)), 0x0000FFu);
+  EXPECT_EQ(At(p, px(0), py(2.5f)), 0xFFFFFFu);
+  decals->decals[0].angle = 90;
+  decals->rebuildCount = 1;
+  p = Draw();
+  EXPECT_EQ(At(p, px(2.5f), py(0)), 0xFFFFFFu);
+  EXPECT_EQ(At(p, px(0), py(2.5f)), 0x0000FFu);
+  // Half transparent: the ground shows through.
+  decals->decals[0].alpha = 0.5f;
+  decals->rebuildCount = 1;
+  p = Draw();
+  EXPECT_NEAR(Red(At(p, px(0), py(2.5f))), 128, 3);
+  EXPECT_EQ(Blue(At(p, px(0), py(2.5f))), 255);
+}
+
+TEST_F(TerrainPictures, GrassBladesStandOnTheSurfaceWithinHalfACellOfTheirPoint) {
+  Terrain* t = NewTerrain(8, 5, "white.png");  // cells of 2
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) t->Cell(c, r).height = float(c) * 0.5f + float(r) * 0.25f;
+  t->RebuildGeometry();
+  auto* grass = Attach<Grass>(t, "Grass");
+  grass->AddLayer("red.png");
+  ASSERT_EQ(grass->layers[0].density.size(), 25u);
+  grass->layers[0].density[size_t(2 * 5 + 3)] = 3;  // point (3, 2)
+  grass->BuildLayer(0);
+  const GrassChunk& chunk = grass->layers[0].chunks[0];
+  EXPECT_EQ(chunk.triangleCount, 12);
+  auto* v = static_cast<const TerrainVertex*>(gHeadless->services.geometry.Lock(chunk.vertexBuffer));
+  ASSERT_NE(v, nullptr);
+  const TerrainCell& cell = t->Cell(3, 2);
+  for (int i = 0; i < 36; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(std::fabs(v[i].nx - cell.x), 1.0f);
+    EXPECT_LE(std::fabs(v[i].nz - cell.z), 1.0f);
+    EXPECT_NEAR(v[i].ny, t->HeightAt(v[i].nx, v[i].nz), 1e-4);
+    EXPECT_FLOAT_EQ(v[i].nx, v[i / 12 * 12].nx);  // one root per blade
+    EXPECT_EQ(v[i].colour, 0xFFFFFFFFu);
+    // The first quad lies in the x-y plane, the second in the z-y plane.
+    EXPECT_EQ(i % 12 < 6 ? v[i].z : v[i].x, 0.f);
+  }
+  gHeadless->services.geometry.Unlock(chunk.vertexBuffer);
+  // Drawn from the side, the blades show red above the ground.
+  gHeadless->device.LookAt({2, 3, -12}, {2, 3, 0}, {0, 1, 0});
+  std::vector<uint32_t> p = Draw();
+  int red = 0;
+  for (uint32_t q : p) red += (q & 0xFFFFFF) != 0 && Red(q) > 100 && Blue(q) < 50 && Green(q) < 50;
+  EXPECT_GT(red, 10);
+  // A layer without blades draws nothing.
+  grass->layers[0].density.assign(25, 0);
+  grass->BuildLayer(0);
+  EXPECT_EQ(grass->layers[0].chunks[0].triangleCount, 0);
+}
+
+TEST_F(TerrainPictures, TerraHideHidesTheSurfaceWhileItsDecalsStillDraw) {
+  gHeadless->device.LookAt({0, 10, 0}, {0, 0, 0}, {0, 0, 1});
+  Terrain* t = NewTerrain(16, 9, "white.png");
+  auto* decals = Attach<Decals>(t, "Decals");
+  decals->AddDecal(0, 0, 2, 2, 0, 1, "red.png");
+  auto* hide = Attach<TerraHide>(t, "TerraHide");
+  EXPECT_TRUE(t->renderSuppressed);
+  std::vector<uint32_t> p = Draw();
+  EXPECT_EQ(At(p, kW / 2, kH / 2), 0xFF0000u);  // the decal
+  EXPECT_EQ(At(p, 4, 4), 0u);                   // no ground
+  hide->Release();
+  t->modifiers.erase(std::find(t->modifiers.begin(), t->modifiers.end(), hide));
+  delete hide;
+  EXPECT_FALSE(t->renderSuppressed);
+  p = Draw();
+  EXPECT_EQ(At(p, 4, 4), 0xFFFFFFu);
+}
+
+TEST_F(TerrainPictures, TheGlobalShadowDarkensGroundBehindARidge) {
+  gHeadless->device.LookAt({0, 10, 0}, {0, 0, 0}, {0, 0, 1});
+  Terrain* t = NewTerrain(16, 17, "white.png");  // cells of 1
+  for (int r = 0; r < 17; ++r) t->Cell(8, r).height = 3;  // a ridge along z at x = 0
+  t->RebuildGeometry();
+  // Light falling toward +x, 45 degrees down: the ground just east of the ridge lies in its shadow.
+  auto* sun = static_cast<DirectionLight*>(scene_.CreateNode("DirectionLight"));
+  sun->color = {0, 0, 0, 1};  // the shadow alone changes the picture
+  const float s = std::sqrt(0.5f);
+  sun->rotation = kIdentityMatrix;
+  sun->rotation.m[1][0] = -s, sun->rotation.m[1][1] = s;  // (0, -1, 0) turned to (s, -s, 0)
+  scene_.AddNode(sun);
+  auto* shadow = Attach<GlobalShadow>(t, "GlobalShadow");
+  Float3 d = shadow->LightDirection();
+  EXPECT_NEAR(d.x, s, 1e-5);
+  EXPECT_NEAR(d.y, -s, 1e-5);
+  std::vector<uint32_t> p = Draw();
+  ASSERT_EQ(shadow->lightX, 17);
+  EXPECT_FLOAT_EQ(shadow->light[size_t(5 * 17 + 10)], kGlobalShadowDarkness);  // 2 east of the ridge
+  EXPECT_FLOAT_EQ(shadow->light[size_t(5 * 17 + 14)], 1);                      // 6 east: lit again
+  EXPECT_FLOAT_EQ(shadow->light[size_t(5 * 17 + 4)], 1);                       // west: lit
+  const uint32_t east = At(p, kW / 2 + 22, kH / 2), west = At(p, kW / 2 - 40, kH / 2);
+  EXPECT_EQ(west, 0xFFFFFFu);
+  EXPECT_NEAR(Red(east), int(kGlobalShadowDarkness * 255), 15);
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ void GlobalShadow::ComputeShadow(const Float3& direction) {
   const float sx = toLight.x / flat * step, sz = toLight.z / flat * step;
   float low = ground->cells[0].height, high = low;
   for (const TerrainCell& cell : ground->cells) low = std::min(low, cell.height), high = std::max(high, cell.height);
-  const int maxSteps = std::min(4096, int((high - low) / rise) + 2);
+  // As floats first: heights from a file may be huge or not numbers at all.
+  const float span = (high - low) / rise;
+  const int maxSteps = span >= 0 && span < 4094 ? int(span) + 2 : 4096;
   for (int r = 0; r < nz; ++r)
     for (int c = 0; c < nx; ++c) {
       const TerrainCell& cell = ground->Cell(c, r);

@@ -70,8 +70,7 @@ void GlobalShadow::BuildMesh() {
 Float3 GlobalShadow::LightDirection() const {
   if (Scene* scene = OwnerScene())
     if (const auto* list = scene->Index().Find("DirectionLight"); list != nullptr && !list->empty()) {
-      const Matrix4& m = static_cast<const DirectionLight*>(list->front())->rotation;
-      return Normalized({-m.m[1][0], -m.m[1][1], -m.m[1][2]}, {0, -1, 0});
+      return Normalized(static_cast<const DirectionLight*>(list->front())->Direction(), {0, -1, 0});
     }
   return Normalized({0.5f, -0.6f, -0.4f});
 }

@@ -24,8 +24,8 @@ class GlobalShadow : public GfxModifier {
   int Render(int unused, int order) override;
   void Release() override;
 
-  // The light's direction the picture is made for: the first DirectionLight's (0, -1, 0) turned
-  // by its rotation, or a sun from the upper left when the scene has none.
+  // The light's direction the picture is made for: the first DirectionLight's, or a sun from
+  // the upper left when the scene has none.
   Float3 LightDirection() const;
   // Per grid point: 1 lit, kGlobalShadowDarkness when the terrain stands between it and the light.
   void ComputeShadow(const Float3& direction);

@@ -365,10 +365,9 @@ void Terrain::DrawLayers(bool depthPass) {
         for (size_t i = 0; i < list->size() && i < 4; ++i) {
           const auto* light = static_cast<const DirectionLight*>((*list)[i]);
           colours[i * 4] = light->color.r, colours[i * 4 + 1] = light->color.g, colours[i * 4 + 2] = light->color.b;
-          // (0, -1, 0) turned by the light's rotation: the negated second row.
-          directions[i * 4] = -light->rotation.m[1][0];
-          directions[i * 4 + 1] = -light->rotation.m[1][1];
-          directions[i * 4 + 2] = -light->rotation.m[1][2];
+          // The direction the light shines in, as the models see it.
+          const Float3 d = light->Direction();
+          directions[i * 4] = d.x, directions[i * 4 + 1] = d.y, directions[i * 4 + 2] = d.z;
         }
       }
     }

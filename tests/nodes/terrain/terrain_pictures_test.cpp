@@ -198,7 +198,8 @@ TEST_F(TerrainPictures, TheLightPassScalesTheGroundByTheLights) {
   EXPECT_NEAR(Green(centre), 64, 3);
   EXPECT_EQ(Blue(centre), 255);
   // A directional light straight down adds its colour on flat ground.
-  auto* sun = scene_.CreateNode("DirectionLight");
+  auto* sun = static_cast<DirectionLight*>(scene_.CreateNode("DirectionLight"));
+  sun->rotation.m[2][1] = 1, sun->rotation.m[2][2] = 0;  // shining along -(third row): straight down
   scene_.AddNode(sun);
   p = Draw();
   EXPECT_EQ(At(p, kW / 2, kH / 2), 0xFFFFFFu);
@@ -318,7 +319,7 @@ TEST_F(TerrainPictures, TheGlobalShadowDarkensGroundBehindARidge) {
   sun->color = {0, 0, 0, 1};  // the shadow alone changes the picture
   const float s = std::sqrt(0.5f);
   sun->rotation = kIdentityMatrix;
-  sun->rotation.m[1][0] = -s, sun->rotation.m[1][1] = s;  // (0, -1, 0) turned to (s, -s, 0)
+  sun->rotation.m[2][0] = -s, sun->rotation.m[2][1] = s, sun->rotation.m[2][2] = 0;  // shines along (s, -s, 0)
   scene_.AddNode(sun);
   auto* shadow = Attach<GlobalShadow>(t, "GlobalShadow");
   Float3 d = shadow->LightDirection();

@@ -5,7 +5,9 @@
 // writes the depth mask of the post-processing stage; "TerraBlendAlpha" draws
 // the decals and "TerraShadow" the global shadow's picture over the ground.
 // Every technique shares one vertex program, so each pass lands on exactly
-// the depths the first one wrote and may test them with LessEqual.
+// the depths the first one wrote and may test them with LessEqual. The
+// ground's triangles turn clockwise seen from above: the far sides of hills
+// are culled (CCW) before they cost a software renderer anything.
 parameter matrix matWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mRot = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix mWorldView = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -123,7 +125,7 @@ technique Terra
   pass P0
     vertex TerraVs
     fragment OpaqueFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = true
     ZFunc = LessEqual
@@ -134,7 +136,7 @@ technique TerraBlend
   pass P0
     vertex TerraVs
     fragment BlendFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = false
     ZFunc = LessEqual
@@ -147,7 +149,7 @@ technique LightedTerra
   pass P0
     vertex TerraVs
     fragment LightFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = false
     ZFunc = LessEqual
@@ -160,7 +162,7 @@ technique FogTerra
   pass P0
     vertex TerraVs
     fragment FogFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = false
     ZFunc = LessEqual
@@ -173,7 +175,7 @@ technique TerraZPass
   pass P0
     vertex TerraVs
     fragment DepthFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = true
     ZFunc = LessEqual
@@ -184,7 +186,7 @@ technique TerraBlendAlpha
   pass P0
     vertex TerraVs
     fragment DecalFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = false
     ZFunc = LessEqual
@@ -197,7 +199,7 @@ technique TerraShadow
   pass P0
     vertex TerraVs
     fragment ShadowFs
-    CullMode = None
+    CullMode = CCW
     ZEnable = true
     ZWriteEnable = false
     ZFunc = LessEqual

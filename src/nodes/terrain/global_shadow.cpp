@@ -50,8 +50,13 @@ void GlobalShadow::BuildMesh() {
   }
   auto* out = static_cast<TerrainVertex*>(geometry.Lock(vertexBuffer));
   int32_t written = 0;
+  // Once the picture is known, quads wholly in the light are left out: multiplying them by 1
+  // changes nothing, and the pass then costs only what the shadow covers.
+  const bool known = lightX == nx && lightZ == nz && light.size() == size_t(nx) * size_t(nz);
+  auto lit = [&](int c, int r) { return light[size_t(r) * size_t(nx) + size_t(c)] >= 1.f; };
   for (int c = 0; c + 1 < nx; ++c)
     for (int r = 0; r + 1 < nz; ++r) {
+      if (known && lit(c, r) && lit(c + 1, r) && lit(c, r + 1) && lit(c + 1, r + 1)) continue;
       TerrainTriangle tris[2];
       TerrainQuadTriangles(c, r, tris);
       for (const TerrainTriangle& t : tris) {
@@ -141,8 +146,8 @@ int GlobalShadow::Render(int, int) {
   const bool changed = std::fabs(direction.x - madeFor_.x) + std::fabs(direction.y - madeFor_.y) +
                            std::fabs(direction.z - madeFor_.z) > 1e-4f;
   if (!made_ || changed || ground->transformDirty > 0 || lightX != ground->NumX || lightZ != ground->NumZ) {
-    BuildMesh();
     ComputeShadow(direction);
+    BuildMesh();
     if (!light.empty()) Services().textures.Fill(targets[1].index, &FillShadow, this);
     madeFor_ = direction;
     made_ = true;

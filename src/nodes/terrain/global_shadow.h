@@ -29,6 +29,7 @@ class GlobalShadow : public GfxModifier {
   Float3 LightDirection() const;
   // Per grid point: 1 lit, kGlobalShadowDarkness when the terrain stands between it and the light.
   void ComputeShadow(const Float3& direction);
+  // The terrain's triangles; once the picture is made, only those of quads it darkens.
   void BuildMesh();
   Terrain* Ground() const;
 

@@ -145,11 +145,12 @@ int GlobalShadow::Render(int, int) {
   const Float3 direction = LightDirection();
   const bool changed = std::fabs(direction.x - madeFor_.x) + std::fabs(direction.y - madeFor_.y) +
                            std::fabs(direction.z - madeFor_.z) > 1e-4f;
-  if (!made_ || changed || ground->transformDirty > 0 || lightX != ground->NumX || lightZ != ground->NumZ) {
+  if (!made_ || changed || version_ != ground->GeometryVersion()) {
     ComputeShadow(direction);
     BuildMesh();
     if (!light.empty()) Services().textures.Fill(targets[1].index, &FillShadow, this);
     madeFor_ = direction;
+    version_ = ground->GeometryVersion();
     made_ = true;
   }
   if (triangleCount <= 0 || vertexBuffer < 0) return 0;

@@ -1,7 +1,7 @@
 // The "GlobalShadow" modifier type: a terrain-shaped mesh drawn over the ground (layer 1) with a
 // shadow picture that darkens it. The picture is the terrain's own shadow under the scene's
 // first direction light, found by marching from each grid point toward the light over the
-// heights; it is made again when the light turns or the terrain changes.
+// heights; it is made again only when the light turns or the terrain's geometry is rebuilt.
 #pragma once
 
 #include <cstdint>
@@ -44,4 +44,5 @@ class GlobalShadow : public GfxModifier {
  private:
   Float3 madeFor_{0, 0, 0};
   bool made_ = false;
+  uint32_t version_ = 0;  // of the terrain's geometry the picture was made for
 };

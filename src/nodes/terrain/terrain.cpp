@@ -252,6 +252,7 @@ void Terrain::FillBuffer(int32_t& handle, uint32_t& capacity, const std::vector<
 }
 
 void Terrain::RebuildGeometry() {
+  ++geometryVersion_;
   normals_.resize(cells.size());
   for (int r = 0; r < NumZ; ++r)
     for (int c = 0; c < NumX; ++c) normals_[size_t(r) * size_t(NumX) + size_t(c)] = PointNormal(c, r);

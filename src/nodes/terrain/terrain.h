@@ -119,6 +119,8 @@ class Terrain : public SceneNode {
   TerrainCell& Cell(int c, int r) { return cells[size_t(r) * size_t(NumX) + size_t(c)]; }
   // The world matrix: uniform scale (sx) x rotation, translated to position.
   Matrix4 WorldMatrix() const;
+  // Counts geometry rebuilds: what is made from the grid is made again when it changes.
+  uint32_t GeometryVersion() const { return geometryVersion_; }
   // The reason the last load refused its grid; empty when it did not.
   const std::string& LoadError() const { return loadError_; }
 
@@ -177,6 +179,7 @@ class Terrain : public SceneNode {
   int LayerOf(int c, int r) const;  // the point's texture index as drawn
 
   std::string loadError_;
+  uint32_t geometryVersion_ = 0;
   std::vector<Float3> normals_;  // per point, made by RebuildGeometry
   // Staging of each layer's solid and blend vertices and the surface's.
   std::vector<TerrainVertex> solid_[kTerrainLayerCount], blend_[kTerrainLayerCount], surface_;

@@ -69,14 +69,15 @@ DemoTerrain::DemoTerrain(const std::function<float(float, float)>& island) : par
   if (kDemoGrassPerPoint > 0) {
     auto* grass = static_cast<Grass*>(attach("Grass"));
     GrassLayer& layer = grass->AddLayer("blades.png");
-    layer.MinHgt = 0.55f, layer.MaxHgt = 0.95f, layer.MinWd = 0.5f, layer.MaxWd = 0.8f;
+    layer.MinHgt = 0.8f, layer.MaxHgt = 1.25f, layer.MinWd = 1.6f, layer.MaxWd = 2.4f;
     for (int r = 0; r < kPoints; ++r)
       for (int c = 0; c < kPoints; ++c) {
         const TerrainCell& cell = t->Cell(c, r);
         // Meadow only, thinning toward the beach, in patches.
         if (cell.textureIndex != kMeadow || cell.height < kBeachBelow + 0.5f) continue;
-        const int n = int(std::lround(float(kDemoGrassPerPoint) * (0.4f + 1.2f * Hash(c, r))));
-        layer.density[size_t(r) * kPoints + size_t(c)] = std::max(0, n);
+        const float want = kDemoGrassPerPoint * (0.3f + 1.4f * Hash(c, r));
+        const int n = int(want) + (Hash(r + 101, c + 57) < want - std::floor(want) ? 1 : 0);
+        layer.density[size_t(r) * kPoints + size_t(c)] = n;
       }
   }
   if (kDemoTerrainShadow) attach("GlobalShadow");

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-// Blades of grass per meadow grid point (a cell is some 3.2 units across): the knob for the
-// frame budget; 0 leaves the grass out.
-constexpr int kDemoGrassPerPoint = 2;
+// Tufts of grass per meadow grid point (a cell is some 3.2 units across), on average: the knob
+// for the frame budget (a software renderer pays about 1 ms a frame per 200 tufts in view);
+// 0 leaves the grass out.
+constexpr float kDemoGrassPerPoint = 0.35f;
 // The island's shadow over its own ground (one more pass over the ground).
 constexpr bool kDemoTerrainShadow = true;
 

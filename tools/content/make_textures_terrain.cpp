@@ -45,18 +45,19 @@ Image Cliff() {
   });
 }
 
-// Blades in a row across the sheet, tapering to their tips, cut out by alpha.
+// A tuft: a dozen blades fanning out from the bottom middle, tapering to their tips, cut out by
+// alpha. One quad carries many blades: a software renderer pays for every triangle it sets up.
 Image Blades() {
   return Paint(128, [](float u, float v) {
     const float height = 1 - v;  // 0 at the root, 1 at the top
-    // Few wide blades: a software renderer pays for every texel of the quad, cut out or not.
-    for (int b = 0; b < 4; ++b) {
-      const float centre = (float(b) + 0.5f) / 4 + 0.04f * std::sin(float(b) * 2.3f) +
-                           0.08f * height * height * std::sin(float(b) * 1.7f);
-      const float tip = 0.72f + 0.26f * TileNoise(float(b), 0.5f, 7, 47);
-      const float half = 0.1f * (1 - height / tip);
+    for (int b = 0; b < 12; ++b) {
+      const float spread = (float(b) + 0.5f) / 12 - 0.5f;  // -0.5 .. 0.5
+      const float lean = spread * 0.9f + 0.06f * std::sin(float(b) * 2.3f);
+      const float centre = 0.5f + lean * height + 0.08f * height * height * std::sin(float(b) * 1.7f);
+      const float tip = 0.55f + 0.43f * TileNoise(float(b) * 1.3f, 0.5f, 16, 47) * (1 - std::fabs(spread));
+      const float half = 0.035f * (1 - height / tip) + 0.004f;
       if (height < tip && std::fabs(u - centre) < half) {
-        const Rgba low = FromBytes(48, 82, 30), high = FromBytes(128, 160, 70);
+        const Rgba low = FromBytes(44, 78, 28), high = FromBytes(132, 164, 72);
         return Mix(low, high, std::min(1.f, height / tip + 0.1f * TileNoise(u * 40, v * 40, 40, 48)));
       }
     }

@@ -66,7 +66,8 @@ void BM_BuildGeometry256(benchmark::State& state) {
 BENCHMARK(BM_BuildGeometry256)->Arg(0)->Arg(1)->ArgName("device")->Unit(benchmark::kMillisecond);
 
 // The demo island's ground seen from the hill view: 45 x 45 points over 140 units.
-// Argument: 0 ground only, 1 with the shadow, then grass with that many blades per point.
+// Argument: 0 ground only, 1 with the shadow, then grass with mode - 1 tufts per point (100 more:
+// the same tufts too small to cover a pixel).
 void BM_DrawIsland(benchmark::State& state) {
   HeadlessServices& h = Headless();
   Scene scene{ProgramTypes(), h.services};
@@ -84,10 +85,11 @@ void BM_DrawIsland(benchmark::State& state) {
     grass->Attach(*t);
     t->modifiers.push_back(grass);
     GrassLayer& layer = grass->AddLayer("blades.png");
-    layer.MinHgt = 0.55f, layer.MaxHgt = 0.95f, layer.MinWd = 0.5f, layer.MaxWd = 0.8f;
+    layer.MinHgt = 0.8f, layer.MaxHgt = 1.25f, layer.MinWd = 1.6f, layer.MaxWd = 2.4f;
+    if (mode >= 100) layer.MinHgt = layer.MaxHgt = layer.MinWd = layer.MaxWd = 0.01f;  // no pixels: the per-blade cost
     for (int r = 0; r < 45; ++r)
       for (int c = 0; c < 45; ++c)
-        if (t->Cell(c, r).textureIndex == 1) layer.density[size_t(r) * 45 + size_t(c)] = mode - 1;
+        if (t->Cell(c, r).textureIndex == 1) layer.density[size_t(r) * 45 + size_t(c)] = mode % 100 - 1;
     grass->RemakeLayers();
     state.counters["blades"] = double(Grass::BladeCount(layer));
   }
@@ -108,7 +110,7 @@ void BM_DrawIsland(benchmark::State& state) {
   }
   scene.Clear();
 }
-BENCHMARK(BM_DrawIsland)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->ArgName("mode")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawIsland)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Arg(105)->ArgName("mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -609,7 +609,9 @@ bool Terrain::ParseBrushes(const char* text, size_t size) {
 
 void Terrain::LoadBrushes() {
   brushes.clear();
-  if (GetScene() == nullptr) return;
+  // The brushes are the editor's: a saver's pack carries no editor files, so a terrain playing
+  // from the pack does not ask it for one.
+  if (GetScene() == nullptr || Services().FromPack()) return;
   std::vector<uint8_t> bytes;
   if (!Services().ReadMedia(kTerrainBrushFile, bytes)) return;
   ParseBrushes(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -138,7 +138,8 @@ class Terrain : public SceneNode {
   // size x size pairs "weight flag". False (list emptied) when the text is
   // not a complete brush list.
   bool ParseBrushes(const char* text, size_t size);
-  void LoadBrushes();  // the brush file from the media source; missing: no brushes
+  // The brush file from the disk (the editor); missing, or playing from a pack: no brushes.
+  void LoadBrushes();
   // The brush footprint around grid point (c, r) becomes the selection
   // (nothing without a brush).
   void SelectAround(int c, int r);

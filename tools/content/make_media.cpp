@@ -10,6 +10,7 @@
 #include "make_textures.h"
 #include "make_textures_overlay.h"
 #include "make_textures_glows.h"
+#include "make_textures_terrain.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   std::printf("ketra3d-content-media: textures\n");
   bool ok = WriteDemoTextures(data);
   ok = WriteGlowTextures(data) && ok;
+  ok = WriteTerrainTextures(data) && ok;
   std::printf("ketra3d-content-media: pictures\n");
   ok = WriteDialogPictures(data, font) && ok;
   ok = WriteOverlayPictures(data, font) && ok;

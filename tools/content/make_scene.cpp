@@ -4,6 +4,8 @@
 
 #include "demo_particles.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "base/vector_math.h"
+#include "demo_terrain.h"
 #include "model/emd_data.h"
 #include "platform/file_io.h"
 
@@ -137,10 +140,13 @@ class DemoScene {
  public:
   DemoScene(const std::map<std::string, Mesh>& meshes) : meshes_(meshes) {}
 
+  // The ground's height under (x, z); the island mesh's until the scene sets its terrain's.
+  std::function<float(float, float)> ground;
+
   // A model with its box standing on the ground at (x, z).
   void Model(const Placement& p, const char* technique = "Phong", const std::string& folder = "Scenery",
              const std::string& extra = "", const std::string& modifiers = "") {
-    float ground = GroundHeight(meshes_.at("island.EMD"), p.x, p.z);
+    float ground = this->ground ? this->ground(p.x, p.z) : GroundHeight(meshes_.at("island.EMD"), p.x, p.z);
     if (ground < 1.f) std::fprintf(stderr, "ketra3d-content-scene: note: %s stands at height %.2f\n", p.name, double(ground));
     ModelAt(p.name, p.file, {p.x, ground - p.sink + p.height / 2, p.z}, p.height, p.yaw, technique, folder, extra,
             modifiers);
@@ -313,18 +319,19 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   DemoScene scene(meshes);
   SceneText& t = scene.Text();
   const Mesh& island = meshes.at("island.EMD");
-  const Box& islandBox = island.box;
-  const Float3 lighthouse = {34.f, GroundHeight(island, 34.f, 22.f), 22.f};
+  // The island is a Terrain with the mesh's heights; everything stands on it by its HeightAt.
+  DemoTerrain terrain([&island](float x, float z) { return GroundHeight(island, x, z); });
+  scene.ground = [&terrain](float x, float z) { return terrain.HeightAt(x, z); };
+  const Float3 lighthouse = {34.f, terrain.HeightAt(34.f, 22.f), 22.f};
 
   // The island as built, then everything on it. Surfaces only ever seen
   // from the front take PhongSolid, which culls the faces turned away (the
   // far sides of the hills alone cost a software renderer a tenth of a
   // frame); the pines' open cones, the bird's wings and the rock that fades
   // (whose far side shows through) keep the double-sided Phong.
-  scene.ModelAt("Island", "island.EMD",
-                {(islandBox.max.x + islandBox.min.x) / 2, (islandBox.max.y + islandBox.min.y) / 2,
-                 (islandBox.max.z + islandBox.min.z) / 2},
-                islandBox.Height(), 0, "PhongSolid", "Scenery");
+  terrain.AddEarth(lighthouse.x, lighthouse.z, 14.f, 20.f);
+  terrain.AddEarth(-14.f, 16.f, 9.f, 60.f);
+  t.Raw(terrain.NodeXml());
   scene.Model({"Lighthouse", "lighthouse.EMD", lighthouse.x, lighthouse.z, 16.f, 0, 0.3f}, "PhongSolid");
   const Placement trees[] = {
       {"Pine1", "tree_pine.EMD", -16, 12, 9.f, 0, 0.2f},   {"Pine2", "tree_pine.EMD", -22, 18, 7.5f, 40, 0.2f},

@@ -1,14 +1,48 @@
-// The "Decals" modifier type: textured rectangles laid onto a terrain. Not built yet: it carries
-// its type's facts and registrations; its fields, properties and behaviour come with the terrain
-// modifiers.
+// The "Decals" modifier type: textured, rotated rectangles laid onto a terrain, following its
+// heights (each one a mesh of the terrain's own triangles under it, its texture coordinates
+// running past 0..1 outside the rectangle so that only the rectangle shows).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "render/texture_cache.h"
 #include "scene/scene_node.h"
+
+class Terrain;
+
+constexpr char kDecalTextureFolder[] = "Data/Textures/Decals/";
+
+struct Decal {
+  float angle = 0;       // about the vertical axis, degrees
+  float x = 0, y = 0, z = 0;  // centre in the terrain's node space; y from HeightAt
+  float dx = 0, dz = 0;  // full width and depth
+  int32_t triangleCount = 0;
+  float alpha = 1;
+  int32_t vertexBuffer = -1;
+  uint32_t capacity = 0;
+  char texName[128] = "none";
+  TextureRef texture;
+};
 
 class Decals : public GfxModifier {
  public:
   static const GfxTypeInfo& Type();
   const GfxTypeInfo& GetTypeInfo() const override { return Type(); }
+  void SaveProperties(XmlWriter& writer) override;
+  void LoadProperties(const TiXmlElement& properties) override;
   void Attach(SceneNode& node) override;
+  void Update(float seconds, int tag) override;
+  int Render(int unused, int order) override;
   void Release() override;
+
+  // Appends a decal with its texture from the decal folder; rebuilt over the next two frames.
+  Decal& AddDecal(float x, float z, float dx, float dz, float angle, float alpha, const char* texName);
+  // Makes decal i's mesh from the terrain under it.
+  void BuildDecal(size_t i);
+  Terrain* Ground() const;
+
+  std::vector<Decal> decals;
+  int32_t selectedDecal = -1;
+  int32_t rebuildCount = 0;
 };

@@ -1,4 +1,5 @@
-// The "TerraHide" modifier type's descriptor and registrations.
+// The "TerraHide" modifier type: its descriptor, and the owner's renderSuppressed flag, which the
+// render queue honours for every entry of the node itself but not for its modifiers' entries.
 #include "nodes/terrain/terra_hide.h"
 
 #include "scene/type_registry.h"
@@ -13,7 +14,9 @@ const GfxTypeInfo& TerraHide::Type() {
 
 void TerraHide::Attach(SceneNode& node) {
   owner = &node;
+  owner->renderSuppressed = true;
 }
 
 void TerraHide::Release() {
+  if (owner != nullptr) owner->renderSuppressed = false;
 }

@@ -1,6 +1,5 @@
-// The "TerraHide" modifier type: switches the terrain surface off, keeping its other modifiers.
-// Not built yet: it carries its type's facts and registrations; its fields, properties and
-// behaviour come with the terrain modifiers.
+// The "TerraHide" modifier type: switches its terrain's own drawing (the surface and the depth
+// mask) off for as long as it is attached; the terrain's other modifiers keep drawing.
 #pragma once
 
 #include "scene/scene_node.h"

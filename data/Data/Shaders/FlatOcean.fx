@@ -1,0 +1,80 @@
+// FlatOcean: the flat water plane. The animated normal map (stage 0) bends
+// the surface normal; the planar reflection (stage 2, drawn mirrored left to
+// right, hence u turned back) shows the marked geometry where it covers the
+// picture (its alpha), the environment cube (stage 1) elsewhere; the fresnel
+// ramp (stage 3, indexed by the cosine between normal and view) mixes the
+// reflection over the water colour, and the sun adds a highlight.
+// "FlatOceanBlend" lets what lies under the water show through by power.
+parameter matrix view_proj_matrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
+parameter matrix loc_matrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
+parameter vector view_position = 0 0 0 1
+parameter vector sun_vec = 0 0.087 0.996 0
+parameter vector waterColor = 0.07 0.57 0.86 1
+parameter float power = 1
+parameter float freshnelK = 1
+parameter float bump_scale = 1
+sampler NormalMap 0
+sampler EnvMap 1 Cube
+sampler ReflectionMap 2
+sampler FresnelMap 3
+
+vertex_program WaterVs
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec2 aTex0;
+out vec2 uv;
+out vec3 worldPos;
+out vec4 clipPos;
+void main() {
+  vec4 p = vec4(aPosition, 1.0);
+  worldPos = (loc_matrix * p).xyz;
+  clipPos = view_proj_matrix * p;
+  gl_Position = clipPos;
+  uv = aTex0;
+}
+end_program
+
+fragment_program WaterFs
+in vec2 uv;
+in vec3 worldPos;
+in vec4 clipPos;
+out vec4 fragColor;
+void main() {
+  vec3 bent = texture(NormalMap, uv).xyz * 2.0 - 1.0;
+  vec3 n = normalize(vec3(bent.x * bump_scale, max(bent.z, 0.05), bent.y * bump_scale));
+  vec3 v = normalize(view_position.xyz - worldPos);
+  float facing = clamp(dot(n, v), 0.0, 1.0);
+  float fresnel = clamp(texture(FresnelMap, vec2(facing, 0.5)).r * freshnelK, 0.0, 1.0);
+  vec2 ndc = clipPos.xy / clipPos.w;
+  vec2 ruv = vec2(0.5 - 0.5 * ndc.x, 0.5 - 0.5 * ndc.y) + n.xz * 0.02;
+  vec4 mirrored = texture(ReflectionMap, ruv);
+  vec3 env = texture(EnvMap, reflect(-v, n)).rgb;
+  vec3 reflected = mix(env, mirrored.rgb, mirrored.a);
+  vec3 colour = mix(waterColor.rgb, reflected, fresnel);
+  float highlight = pow(clamp(dot(reflect(-v, n), normalize(sun_vec.xyz)), 0.0, 1.0), 64.0);
+  fragColor = vec4(colour + vec3(highlight), power);
+}
+end_program
+
+technique FlatOcean
+  pass P0
+    vertex WaterVs
+    fragment WaterFs
+    ZEnable = true
+    ZWriteEnable = true
+    CullMode = None
+    AlphaBlendEnable = false
+  end
+end
+
+technique FlatOceanBlend
+  pass P0
+    vertex WaterVs
+    fragment WaterFs
+    ZEnable = true
+    ZWriteEnable = false
+    CullMode = None
+    AlphaBlendEnable = true
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+  end
+end

@@ -495,19 +495,19 @@ uint32_t GetU32(const uint8_t* p) {
 
 }  // namespace
 
-int EffectSource::FindParameter(const std::string& name) const {
+int EffectSource::FindParameter(std::string_view name) const {
   for (size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == name) return int(i);
   return -1;
 }
 
-int EffectSource::FindTechnique(const std::string& name) const {
+int EffectSource::FindTechnique(std::string_view name) const {
   for (size_t i = 0; i < techniques.size(); ++i)
     if (techniques[i].name == name) return int(i);
   return -1;
 }
 
-int EffectSource::FindSampler(const std::string& name) const {
+int EffectSource::FindSampler(std::string_view name) const {
   for (size_t i = 0; i < samplers.size(); ++i)
     if (samplers[i].name == name) return int(i);
   return -1;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a parameter holds, and so which setters reach it: float (SetFloat,
@@ -70,9 +71,11 @@ struct EffectSource {
   std::vector<EffectProgram> programs;
   std::vector<EffectTechnique> techniques;
 
-  int FindParameter(const std::string& name) const;  // exact name; -1 when absent
-  int FindTechnique(const std::string& name) const;
-  int FindSampler(const std::string& name) const;
+  // Exact names; -1 when absent. Views, so that looking a name up from a
+  // C string (every parameter set of every draw) builds no string.
+  int FindParameter(std::string_view name) const;
+  int FindTechnique(std::string_view name) const;
+  int FindSampler(std::string_view name) const;
 };
 
 struct EffectParseError {

@@ -61,6 +61,7 @@ technique FlatOcean
     fragment WaterFs
     ZEnable = true
     ZWriteEnable = true
+    ZFunc = LessEqual
     CullMode = None
     AlphaBlendEnable = false
   end
@@ -72,6 +73,7 @@ technique FlatOceanBlend
     fragment WaterFs
     ZEnable = true
     ZWriteEnable = false
+    ZFunc = LessEqual
     CullMode = None
     AlphaBlendEnable = true
     SrcBlend = SrcAlpha

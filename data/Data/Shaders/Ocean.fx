@@ -150,6 +150,7 @@ technique Ocean
     fragment OceanFs
     ZEnable = true
     ZWriteEnable = true
+    ZFunc = LessEqual
     CullMode = None
     AlphaBlendEnable = false
   end
@@ -161,6 +162,7 @@ technique OceanFogged
     fragment OceanFoggedFs
     ZEnable = true
     ZWriteEnable = true
+    ZFunc = LessEqual
     CullMode = None
     AlphaBlendEnable = false
   end

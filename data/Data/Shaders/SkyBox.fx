@@ -1,6 +1,7 @@
 // SkyBox: the six faces of the sky box, each with its own texture on stage 0,
 // tinted by Color (alpha is the node's power). The box is drawn first and
-// behind everything: depth is neither tested nor written, and every vertex
+// behind everything: depth always passes and is not written (the depth test
+// itself stays on, as every other effect expects), and every vertex
 // is put just inside the far plane so a box larger than the view distance
 // is never cut off. "SkyBoxBlend" lets a fading box show what lies behind.
 parameter matrix mWorldViewProj = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -31,7 +32,7 @@ technique SkyBox
   pass P0
     vertex SkyVs
     fragment SkyFs
-    ZEnable = false
+    ZFunc = Always
     ZWriteEnable = false
     CullMode = None
     AlphaBlendEnable = false
@@ -42,7 +43,7 @@ technique SkyBoxBlend
   pass P0
     vertex SkyVs
     fragment SkyFs
-    ZEnable = false
+    ZFunc = Always
     ZWriteEnable = false
     CullMode = None
     AlphaBlendEnable = true

@@ -32,7 +32,7 @@ technique NormalMap
   pass P0
     vertex QuadVs
     fragment NormalFs
-    ZEnable = false
+    ZFunc = Always
     ZWriteEnable = false
     CullMode = None
     AlphaBlendEnable = false

@@ -172,4 +172,8 @@ int FlatOcean::Render(int, int) {
   return 0;
 }
 
-void FlatOcean::Release() { UnregisterRender(); }
+void FlatOcean::Release() {
+  UnregisterRender();
+  reflection.Release();
+  if (bump) bump->Release();
+}

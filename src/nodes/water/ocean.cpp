@@ -292,4 +292,8 @@ void Ocean::HandleCommand(const char* command, int count, const CommandParams& p
   }
 }
 
-void Ocean::Release() { UnregisterRender(); }
+void Ocean::Release() {
+  UnregisterRender();
+  reflection.Release();
+  if (bump) bump->Release();
+}

@@ -58,18 +58,25 @@ bool PlanarReflection::Create(SceneServices& services) {
   TextureCache& textures = services.textures;
   target_ = textures.CreateRenderTarget(size, size, 3, kFmtA8R8G8B8, false).index;
   depth_ = textures.CreateRenderTarget(size, size, 5, kFmtD16, false).index;
-  return target_ >= 0 && textures.IsLoaded(target_);
+  colourSurface_ = textures.GetSurface(target_, 0);
+  depthSurface_ = textures.GetSurface(depth_, 0);
+  return colourSurface_ != nullptr;
+}
+
+void PlanarReflection::Release() {
+  if (colourSurface_ != nullptr) colourSurface_->Release(), colourSurface_ = nullptr;
+  if (depthSurface_ != nullptr) depthSurface_->Release(), depthSurface_ = nullptr;
 }
 
 void PlanarReflection::Draw(Scene& scene, float planeHeight, float clipHeight, uint32_t clearColour) {
   SceneServices& services = scene.Services();
   RenderDevice& device = services.device;
-  if (target_ < 0 || !services.textures.IsLoaded(target_)) return;
+  if (colourSurface_ == nullptr) return;
   const GpuViewport viewport = device.GetViewport();
   const Float4x4 view = device.GetView(), projection = device.GetProjection();
 
   services.textures.PushRenderTarget();
-  services.textures.SetRenderTarget(target_, 0, depth_, 0);
+  device.SetRenderTarget(colourSurface_, depthSurface_);
   device.SetRenderState(kRsAlphaBlendEnable, 0);
   device.SetRenderState(kRsZEnable, 1);
   device.Clear(0, nullptr, kClearTarget | kClearZBuffer, clearColour, 1.f, 0);

@@ -13,6 +13,7 @@
 
 #include "base/vector_math.h"
 
+class GpuSurface;
 class Scene;
 class SceneServices;
 
@@ -33,6 +34,8 @@ class PlanarReflection {
   // The target's edge in pixels; Create makes the target and its depth surface.
   int size = 512;
   bool Create(SceneServices& services);
+  // Gives back the surfaces Draw keeps (before the device goes).
+  void Release();
   // Draws the scene's reflected geometry mirrored about y = planeHeight and
   // cut at y = clipHeight into the target, cleared to clearColour (ARGB).
   // Restores the view, projection, viewport and render target.
@@ -45,5 +48,9 @@ class PlanarReflection {
 
  private:
   int target_ = -1, depth_ = -1;
+  // The target's surfaces, taken once: asking the cache for them makes a
+  // new surface object on every call.
+  GpuSurface* colourSurface_ = nullptr;
+  GpuSurface* depthSurface_ = nullptr;
   Float4x4 lastView_ = kIdentity4x4, lastProjection_ = kIdentity4x4;
 };

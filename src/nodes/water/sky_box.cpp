@@ -156,6 +156,9 @@ int SkyBox::Render(int, int) {
   }
   effects.End(effect);
   services.textures.Bind(0, -1);
+  // The pass neither tests nor writes depth; what follows expects both.
+  device.SetRenderState(kRsZWriteEnable, 1);
+  device.SetRenderState(kRsZFunc, kCmpLessEqual);
 
   device.SetSamplerState(0, kSampAddressU, kTaddWrap);
   device.SetSamplerState(0, kSampAddressV, kTaddWrap);

@@ -89,12 +89,19 @@ bool WaterBumpGenerator::Create(SceneServices& services) {
   depth_ = textures.CreateRenderTarget(kBumpNormalMapSize, kBumpNormalMapSize, 5, kFmtD16, false).index;
   services.geometry.CreateVertexBuffer(quad_, FormatScreen, 4);
   services.geometry.SetQuad(quad_, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1, 0);
-  return textures.IsLoaded(heightTexture_) && textures.IsLoaded(normalMap_);
+  colourSurface_ = textures.GetSurface(normalMap_, 0);
+  depthSurface_ = textures.GetSurface(depth_, 0);
+  return textures.IsLoaded(heightTexture_) && colourSurface_ != nullptr;
+}
+
+void WaterBumpGenerator::Release() {
+  if (colourSurface_ != nullptr) colourSurface_->Release(), colourSurface_ = nullptr;
+  if (depthSurface_ != nullptr) depthSurface_->Release(), depthSurface_ = nullptr;
 }
 
 void WaterBumpGenerator::Regenerate(SceneServices& services) {
   TextureCache& textures = services.textures;
-  if (!textures.IsLoaded(heightTexture_) || !textures.IsLoaded(normalMap_)) return;
+  if (!textures.IsLoaded(heightTexture_) || colourSurface_ == nullptr) return;
   int pitch = 0;
   void* bits = nullptr;
   if (textures.Lock(heightTexture_, 0, pitch, bits)) {
@@ -105,12 +112,14 @@ void WaterBumpGenerator::Regenerate(SceneServices& services) {
     textures.Unlock(heightTexture_, 0);
   }
   EffectCache& effects = services.effects;
-  EffectRef effect = effects.Find("normalmapgen");
+  // Looked up once: the lookup builds the file name on the heap.
+  if (effect_.index < 0) effect_ = effects.Find("normalmapgen");
+  const EffectRef& effect = effect_;
   if (effect.index < 0) return;
   RenderDevice& device = services.device;
   const GpuViewport viewport = device.GetViewport();
   textures.PushRenderTarget();
-  textures.SetRenderTarget(normalMap_, 0, depth_, 0);
+  device.SetRenderTarget(colourSurface_, depthSurface_);
   textures.Bind(0, heightTexture_);
   const float texel[4] = {1.f / kBumpImageSize, 1.f / kBumpImageSize, 0, 0};
   effects.SetVector(effect, "texel", texel);
@@ -122,6 +131,9 @@ void WaterBumpGenerator::Regenerate(SceneServices& services) {
   }
   effects.End(effect);
   textures.Bind(0, -1);
+  // The pass neither tests nor writes depth; what follows expects both.
+  device.SetRenderState(kRsZWriteEnable, 1);
+  device.SetRenderState(kRsZFunc, kCmpLessEqual);
   textures.PopRenderTarget();
   device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }

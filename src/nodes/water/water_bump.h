@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/effect_cache.h"
+
 class SceneServices;
 
 constexpr int kBumpTiles = 256;
@@ -43,6 +45,8 @@ class WaterBumpGenerator {
   // depth surface. Create once; Regenerate after each Step.
   bool Create(SceneServices& services);
   void Regenerate(SceneServices& services);
+  // Gives back the surfaces Regenerate keeps (before the device goes).
+  void Release();
   int NormalMap() const { return normalMap_; }  // texture cache index, -1 without a device
 
  private:
@@ -50,4 +54,7 @@ class WaterBumpGenerator {
   int32_t octaves_[kBumpMaxOctaves][kBumpTileSize * kBumpTileSize] = {};
   uint16_t heights_[kBumpImageSize * kBumpImageSize] = {};
   int heightTexture_ = -1, normalMap_ = -1, depth_ = -1, quad_ = -1;
+  EffectRef effect_;
+  GpuSurface* colourSurface_ = nullptr;  // taken once: each request makes a new object
+  GpuSurface* depthSurface_ = nullptr;
 };

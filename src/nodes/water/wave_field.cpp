@@ -1,8 +1,12 @@
 // The Ocean's wave field: spectrum, its animation, the 32 x 32 inverse FFT
-// and the patch points.
+// (FFTW) and the patch points.
 #include "nodes/water/wave_field.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <fftw3.h>
 
 #include "base/c_random.h"
 
@@ -28,44 +32,15 @@ void GaussianPair(float& g1, float& g2) {
   g1 = u * factor, g2 = v * factor;
 }
 
-struct FftTables {
-  int reversed[kWaveN];
-  WaveComplex twiddle[kWaveN / 2];  // e^(+2 pi i k / N)
-  FftTables() {
-    for (int i = 0; i < kWaveN; ++i) {
-      int r = 0;
-      for (int b = 1, v = i; b < kWaveN; b <<= 1, v >>= 1) r = (r << 1) | (v & 1);
-      reversed[i] = r;
-    }
-    for (int k = 0; k < kWaveN / 2; ++k) {
-      double a = 2 * M_PI * k / kWaveN;
-      twiddle[k] = {float(std::cos(a)), float(std::sin(a))};
-    }
-  }
-};
-
-const FftTables& Tables() {
-  static const FftTables tables;
-  return tables;
-}
-
-// One transform of 32 values spaced by stride.
-void Fft32(WaveComplex* data, int stride, const FftTables& t) {
-  WaveComplex buffer[kWaveN];
-  for (int i = 0; i < kWaveN; ++i) buffer[t.reversed[i]] = data[i * stride];
-  for (int half = 1; half < kWaveN; half <<= 1) {
-    const int twiddleStep = kWaveN / (2 * half);
-    for (int start = 0; start < kWaveN; start += 2 * half)
-      for (int k = 0; k < half; ++k) {
-        const WaveComplex w = t.twiddle[k * twiddleStep];
-        WaveComplex& a = buffer[start + k];
-        WaveComplex& b = buffer[start + k + half];
-        const float re = b.re * w.re - b.im * w.im, im = b.re * w.im + b.im * w.re;
-        b = {a.re - re, a.im - im};
-        a = {a.re + re, a.im + im};
-      }
-  }
-  for (int i = 0; i < kWaveN; ++i) data[i * stride] = buffer[i];
+// The one plan: an in-place transform of an aligned 32 x 32 array, run on
+// every array of that alignment with fftwf_execute_dft.
+fftwf_plan Plan() {
+  static fftwf_plan plan = [] {
+    alignas(kWaveAlignment) static WaveComplex scratch[kWaveSamples];
+    auto* data = reinterpret_cast<fftwf_complex*>(scratch);
+    return fftwf_plan_dft_2d(kWaveN, kWaveN, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+  }();
+  return plan;
 }
 
 }  // namespace
@@ -81,9 +56,18 @@ float PhillipsPower(float kx, float kz) {
 }
 
 void InverseFft32x32(WaveComplex* data) {
-  const FftTables& t = Tables();
-  for (int row = 0; row < kWaveN; ++row) Fft32(data + row * kWaveN, 1, t);
-  for (int column = 0; column < kWaveN; ++column) Fft32(data + column, kWaveN, t);
+  // FFTW's rows are its first index: our j (z), so x runs along each row as here.
+  if (reinterpret_cast<uintptr_t>(data) % kWaveAlignment == 0) {
+    auto* complex = reinterpret_cast<fftwf_complex*>(data);
+    fftwf_execute_dft(Plan(), complex, complex);
+    return;
+  }
+  // The plan's vector code needs its alignment: an unaligned array goes through a copy.
+  alignas(kWaveAlignment) static WaveComplex copy[kWaveSamples];
+  std::memcpy(copy, data, sizeof copy);
+  auto* complex = reinterpret_cast<fftwf_complex*>(copy);
+  fftwf_execute_dft(Plan(), complex, complex);
+  std::memcpy(data, copy, sizeof copy);
 }
 
 void InverseDft2D(const WaveComplex* in, WaveComplex* out, int n) {

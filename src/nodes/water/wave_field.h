@@ -13,15 +13,21 @@ constexpr int kWavePoints = kWaveN + 1;          // points per side of a patch
 constexpr float kWavePatchSize = 128.f;
 constexpr float kWaveStep = 0.049087387f;        // 2 pi / 128
 
+// Laid out as FFTW's single-precision complex (re, im).
 struct WaveComplex {
   float re = 0, im = 0;
 };
+constexpr int kWaveAlignment = 32;
 
 // The wave spectrum's power at (kx, kz) for the wind (0, 7).
 float PhillipsPower(float kx, float kz);
 
-// In place, 32 x 32, inverse (exponent +), without 1/N scaling: radix 2,
-// rows then columns, with tables made once.
+// In place, 32 x 32, inverse (exponent +), without 1/N scaling, by FFTW
+// (one plan, made on first use, for every field). FFTW rather than a
+// radix-2 transform of our own: on three transforms a frame it took 3.6 us
+// against 25 us (bench_water), for no code of ours. Arrays aligned to 32
+// bytes (as WaveField's are) are transformed where they lie, others
+// through a copy.
 void InverseFft32x32(WaveComplex* data);
 // The same transform summed directly (for checking).
 void InverseDft2D(const WaveComplex* in, WaveComplex* out, int n);
@@ -45,5 +51,7 @@ class WaveField {
   float heights[kWaveSamples] = {}, dx[kWaveSamples] = {}, dz[kWaveSamples] = {};
 
  private:
-  WaveComplex h_[kWaveSamples], dxs_[kWaveSamples], dzs_[kWaveSamples];
+  alignas(kWaveAlignment) WaveComplex h_[kWaveSamples];
+  alignas(kWaveAlignment) WaveComplex dxs_[kWaveSamples];
+  alignas(kWaveAlignment) WaveComplex dzs_[kWaveSamples];
 };

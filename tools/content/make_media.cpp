@@ -8,6 +8,7 @@
 #include "make_pictures.h"
 #include "make_sounds.h"
 #include "make_textures.h"
+#include "make_textures_water.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ketra3d-content-media: textures\n");
   bool ok = WriteDemoTextures(data);
+  ok = WriteWaterTextures(data) && ok;
   std::printf("ketra3d-content-media: pictures\n");
   ok = WriteDialogPictures(data, font) && ok;
   std::printf("ketra3d-content-media: sounds\n");

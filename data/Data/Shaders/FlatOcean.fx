@@ -2,8 +2,9 @@
 // the surface normal; the planar reflection (stage 2, drawn mirrored left to
 // right, hence u turned back) shows the marked geometry where it covers the
 // picture (its alpha), the environment cube (stage 1) elsewhere; the fresnel
-// ramp (stage 3, indexed by the cosine between normal and view) mixes the
-// reflection over the water colour, and the sun adds a highlight.
+// term (the curve of the ramp the node binds on stage 3, computed rather than
+// read) mixes the reflection over the water colour, and the sun adds a
+// highlight.
 // "FlatOceanBlend" lets what lies under the water show through by power.
 parameter matrix view_proj_matrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix loc_matrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
@@ -16,7 +17,6 @@ parameter float bump_scale = 1
 sampler NormalMap 0
 sampler EnvMap 1 Cube
 sampler ReflectionMap 2
-sampler FresnelMap 3
 
 vertex_program WaterVs
 layout(location = 0) in vec3 aPosition;
@@ -43,14 +43,24 @@ void main() {
   vec3 n = normalize(vec3(bent.x * bump_scale, max(bent.z, 0.05), bent.y * bump_scale));
   vec3 v = normalize(view_position.xyz - worldPos);
   float facing = clamp(dot(n, v), 0.0, 1.0);
-  float fresnel = clamp(texture(FresnelMap, vec2(facing, 0.5)).r * freshnelK, 0.0, 1.0);
+  // The ramp's curve (Schlick's, as the generated ramp holds it) worked out
+  // here: one texture read less for every water pixel.
+  float grazing = 1.0 - facing, grazing2 = grazing * grazing;
+  float fresnel = clamp((0.02 + 0.98 * grazing2 * grazing2 * grazing) * freshnelK, 0.0, 1.0);
   vec2 ndc = clipPos.xy / clipPos.w;
   vec2 ruv = vec2(0.5 - 0.5 * ndc.x, 0.5 - 0.5 * ndc.y) + n.xz * 0.02;
   vec4 mirrored = texture(ReflectionMap, ruv);
   vec3 env = texture(EnvMap, reflect(-v, n)).rgb;
   vec3 reflected = mix(env, mirrored.rgb, mirrored.a);
   vec3 colour = mix(waterColor.rgb, reflected, fresnel);
-  float highlight = pow(clamp(dot(reflect(-v, n), normalize(sun_vec.xyz)), 0.0, 1.0), 64.0);
+  // x^64 by squaring: a software renderer's pow costs as much as a texture read.
+  float highlight = clamp(dot(reflect(-v, n), sun_vec.xyz), 0.0, 1.0);
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
   fragColor = vec4(colour + vec3(highlight), power);
 }
 end_program

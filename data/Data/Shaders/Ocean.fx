@@ -64,7 +64,8 @@ vec4 Shade() {
   vec3 n = normalize(normal + vec3(bent.x, 0.0, bent.y) * 0.35);
   vec3 v = normalize(view_position.xyz - worldPos);
   float facing = clamp(dot(n, v), 0.0, 1.0);
-  float fresnel = clamp(penaPow + pow(1.0 - facing, 4.0) * refPow, 0.0, 1.0);
+  float grazing = (1.0 - facing) * (1.0 - facing);
+  float fresnel = clamp(penaPow + grazing * grazing * refPow, 0.0, 1.0);
   vec2 ndc = clipPos.xy / clipPos.w;
   vec4 mirrored = texture(ReflectionMap, vec2(0.5 - 0.5 * ndc.x, 0.5 - 0.5 * ndc.y) + n.xz * 0.02);
   vec3 env = texture(EnvMap, reflect(-v, n)).rgb;
@@ -73,7 +74,9 @@ vec4 Shade() {
   vec3 colour = mix(body, reflected, fresnel);
   float foam = smoothstep(0.25, 0.9, crest) * texture(FoamMap, uv * 2.0).r;
   colour = mix(colour, vec3(1.0), foam * 0.6);
-  float highlight = pow(clamp(dot(reflect(-v, n), normalize(sun_vec.xyz)), 0.0, 1.0), 128.0);
+  // x^128 by squaring: a software renderer's pow costs as much as a texture read.
+  float highlight = clamp(dot(reflect(-v, n), sun_vec.xyz), 0.0, 1.0);
+  for (int i = 0; i < 7; ++i) highlight *= highlight;
   return vec4(colour + vec3(highlight), 1.0);
 }
 void main() {
@@ -93,7 +96,8 @@ void main() {
   vec3 n = normalize(normal + vec3(bent.x, 0.0, bent.y) * 0.35);
   vec3 v = normalize(view_position.xyz - worldPos);
   float facing = clamp(dot(n, v), 0.0, 1.0);
-  float fresnel = clamp(penaPow + pow(1.0 - facing, 4.0) * refPow, 0.0, 1.0);
+  float grazing = (1.0 - facing) * (1.0 - facing);
+  float fresnel = clamp(penaPow + grazing * grazing * refPow, 0.0, 1.0);
   vec2 ndc = clipPos.xy / clipPos.w;
   vec4 mirrored = texture(ReflectionMap, vec2(0.5 - 0.5 * ndc.x, 0.5 - 0.5 * ndc.y) + n.xz * 0.02);
   vec3 env = texture(EnvMap, reflect(-v, n)).rgb;

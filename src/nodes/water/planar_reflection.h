@@ -29,10 +29,17 @@ bool ObliqueClipProjection(const Float4x4& view, const Float4x4& projection, flo
 // The projection turned left to right.
 Float4x4 MirroredX(const Float4x4& projection);
 
+// The reflection target's edge in pixels: the knob of the reflection's cost.
+// Every reflected node is drawn again into it, so its fill is paid per
+// marked node; the water reads it bent by the waves, where 256 looks as
+// good as 512. Measured on the demo (CPU per frame, one llvmpipe thread):
+// see the commit that set it.
+constexpr int kReflectionTargetSize = 256;
+
 class PlanarReflection {
  public:
   // The target's edge in pixels; Create makes the target and its depth surface.
-  int size = 512;
+  int size = kReflectionTargetSize;
   bool Create(SceneServices& services);
   // Gives back the surfaces Draw keeps (before the device goes).
   void Release();

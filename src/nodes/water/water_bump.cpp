@@ -15,15 +15,17 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kTexels = kBumpTileSize * kBumpTileSize;
 
-// Octave o sampled with cells of c x c pixels, bilinearly (the tile repeats).
-int32_t Sample(const int32_t* tile, int x, int y, int c) {
-  int cx = x / c, cy = y / c, fx = x % c, fy = y % c;
-  int x0 = cx % kBumpTileSize, y0 = cy % kBumpTileSize;
-  int x1 = (x0 + 1) % kBumpTileSize, y1 = (y0 + 1) % kBumpTileSize;
-  int64_t sum = int64_t(tile[y0 * kBumpTileSize + x0]) * (c - fx) * (c - fy) +
-                int64_t(tile[y0 * kBumpTileSize + x1]) * fx * (c - fy) +
-                int64_t(tile[y1 * kBumpTileSize + x0]) * (c - fx) * fy + int64_t(tile[y1 * kBumpTileSize + x1]) * fx * fy;
-  return int32_t(sum / (c * c));
+// Octave o sampled with cells of C x C pixels, bilinearly (the tile
+// repeats). C is a constant so that the division by C^2 costs little: the
+// height image takes three samples for each of its 16384 texels a frame.
+template <int C>
+int32_t Sample(const int32_t* tile, int x, int y) {
+  const int cx = x / C, cy = y / C, fx = x % C, fy = y % C;
+  const int x0 = cx % kBumpTileSize, y0 = cy % kBumpTileSize;
+  const int x1 = (x0 + 1) % kBumpTileSize, y1 = (y0 + 1) % kBumpTileSize;
+  const int32_t sum = tile[y0 * kBumpTileSize + x0] * (C - fx) * (C - fy) + tile[y0 * kBumpTileSize + x1] * fx * (C - fy) +
+                      tile[y1 * kBumpTileSize + x0] * (C - fx) * fy + tile[y1 * kBumpTileSize + x1] * fx * fy;
+  return sum / (C * C);
 }
 
 }  // namespace
@@ -75,8 +77,8 @@ void WaterBumpGenerator::Step(float seconds) {
   }
   for (int y = 0; y < kBumpImageSize; ++y)
     for (int x = 0; x < kBumpImageSize; ++x) {
-      int32_t h = octaves_[3][(y % kBumpTileSize) * kBumpTileSize + x % kBumpTileSize] + Sample(octaves_[0], x, y, 8) +
-                  Sample(octaves_[1], x, y, 4) + Sample(octaves_[2], x, y, 2);
+      int32_t h = octaves_[3][(y % kBumpTileSize) * kBumpTileSize + x % kBumpTileSize] + Sample<8>(octaves_[0], x, y) +
+                  Sample<4>(octaves_[1], x, y) + Sample<2>(octaves_[2], x, y);
       heights_[y * kBumpImageSize + x] = uint16_t(h - 0x8000);
     }
 }
@@ -85,7 +87,9 @@ bool WaterBumpGenerator::Create(SceneServices& services) {
   TextureCache& textures = services.textures;
   // 16 bits per height: the red half of a two-channel 16-bit texture.
   heightTexture_ = textures.CreateRenderTarget(kBumpImageSize, kBumpImageSize, 0, kFmtG16R16, false).index;
-  normalMap_ = textures.CreateRenderTarget(kBumpNormalMapSize, kBumpNormalMapSize, 3, kFmtA16B16G16R16, false).index;
+  // 8 bits a channel: the water reads this map for every pixel it covers,
+  // and a software renderer reads 16-bit channels markedly slower.
+  normalMap_ = textures.CreateRenderTarget(kBumpNormalMapSize, kBumpNormalMapSize, 3, kFmtA8R8G8B8, false).index;
   depth_ = textures.CreateRenderTarget(kBumpNormalMapSize, kBumpNormalMapSize, 5, kFmtD16, false).index;
   services.geometry.CreateVertexBuffer(quad_, FormatScreen, 4);
   services.geometry.SetQuad(quad_, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1, 0);

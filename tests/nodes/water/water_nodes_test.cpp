@@ -296,7 +296,8 @@ TEST_F(WaterNodes, SkyBoxReadsSidesInOrderAndWritesAllSix) {
 // [SECTION] The planar reflection in the flat water
 
 // A red quad marked "Reflection" stands on the water, a green one beside it
-// is not marked, a blue marked one lies under the water.
+// is not marked, a blue marked one lies under the water. The water is calm
+// and, by its fresnel factor, a full mirror.
 class Reflections : public WaterNodes {
  protected:
   void SetUp() override {
@@ -305,7 +306,7 @@ class Reflections : public WaterNodes {
          Quad("blue", "blue.emd", -3.5f, -1.5f, true) +
          "<Node><Name val=\"sea\"/><Type val=\"FlatOcean\"/><Properties>"
          "<Water_color_R val=\"0.2\"/><Water_color_G val=\"0.2\"/><Water_color_B val=\"0.2\"/>"
-         "<bump_scale val=\"0\"/></Properties></Node>");
+         "<bump_scale val=\"0\"/><freshnelK val=\"50\"/></Properties></Node>");
     scene_.Update(0);
   }
 };

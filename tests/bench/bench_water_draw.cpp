@@ -1,8 +1,8 @@
 // bench_water_draw: what the water and sky types cost a software-rendered
 // frame at 1024 x 768 on the headless device: a FlatOcean filling the view
-// (its Update, which animates the bump map, and its Render), the same with
-// its reflection pass over a mirrored quad, an Ocean filling the view, and
-// the sky box alone. Each iteration reads a pixel back so that the
+// (its Update, which animates the bump map, and its Render; its Render
+// alone; under a sky box, which its reflection pass mirrors), an Ocean
+// filling the view, and the sky box alone. Each iteration reads a pixel back so that the
 // renderer has finished; times are the process's CPU time (run with
 // LP_NUM_THREADS=1 for the work of one renderer thread). KETRA_WATER_FX=FILE draws the water with another
 // FlatOcean effect file, for trying variants of it.
@@ -71,7 +71,10 @@ void Frame(benchmark::State& state, const std::string& objects, bool update) {
 
 const char* kSea = "<Node><Name val=\"sea\"/><Type val=\"FlatOcean\"/><Properties/></Node>";
 const char* kOcean = "<Node><Name val=\"ocean\"/><Type val=\"Ocean\"/><Properties/></Node>";
-const char* kSky = "<Node><Name val=\"sky\"/><Type val=\"SkyBox\"/><Properties><Side val=\"a.png\"/></Properties></Node>";
+// A sky box of six sides (their texture missing: the sampler reads black).
+const char* kSky =
+    "<Node><Name val=\"sky\"/><Type val=\"SkyBox\"/><Properties><Side val=\"a.png\"/><Side val=\"a.png\"/>"
+    "<Side val=\"a.png\"/><Side val=\"a.png\"/><Side val=\"a.png\"/><Side val=\"a.png\"/></Properties></Node>";
 
 void BM_Nothing(benchmark::State& state) { Frame(state, "", false); }
 BENCHMARK(BM_Nothing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -81,6 +84,10 @@ BENCHMARK(BM_FlatOceanFillingTheView)->Unit(benchmark::kMillisecond)->MeasurePro
 
 void BM_FlatOceanDrawOnly(benchmark::State& state) { Frame(state, kSea, false); }
 BENCHMARK(BM_FlatOceanDrawOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The sea under a sky box: the reflection pass mirrors the sky.
+void BM_FlatOceanUnderTheSkyBox(benchmark::State& state) { Frame(state, std::string(kSky) + kSea, false); }
+BENCHMARK(BM_FlatOceanUnderTheSkyBox)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_OceanFillingTheView(benchmark::State& state) { Frame(state, kOcean, true); }
 BENCHMARK(BM_OceanFillingTheView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

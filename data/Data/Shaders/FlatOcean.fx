@@ -1,11 +1,14 @@
 // FlatOcean: the flat water plane. The animated normal map (stage 0) bends
 // the surface normal; the planar reflection (stage 2, drawn mirrored left to
-// right, hence u turned back) shows the marked geometry where it covers the
-// picture (its alpha), the environment cube (stage 1) elsewhere; the fresnel
+// right, hence u turned back) shows the sky box and the marked geometry
+// where they cover the picture (its alpha), the environment cube (stage 1)
+// elsewhere; the fresnel
 // term (the curve of the ramp the node binds on stage 3, computed rather than
 // read) mixes the reflection over the water colour, and the sun adds a
 // highlight.
-// "FlatOceanBlend" lets what lies under the water show through by power.
+// "FlatOceanBlend" lets what lies under the water show through by power;
+// "FlatOceanSky" and "FlatOceanSkyBlend" are the same under a sky box,
+// which the reflection pass mirrors, so the cube is not read.
 parameter matrix view_proj_matrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter matrix loc_matrix = 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1
 parameter vector view_position = 0 0 0 1
@@ -50,8 +53,40 @@ void main() {
   vec2 ndc = clipPos.xy / clipPos.w;
   vec2 ruv = vec2(0.5 - 0.5 * ndc.x, 0.5 - 0.5 * ndc.y) + n.xz * 0.02;
   vec4 mirrored = texture(ReflectionMap, ruv);
-  vec3 env = texture(EnvMap, reflect(-v, n)).rgb;
-  vec3 reflected = mix(env, mirrored.rgb, mirrored.a);
+  vec3 reflected = mix(texture(EnvMap, reflect(-v, n)).rgb, mirrored.rgb, mirrored.a);
+  vec3 colour = mix(waterColor.rgb, reflected, fresnel);
+  // x^64 by squaring: a software renderer's pow costs as much as a texture read.
+  float highlight = clamp(dot(reflect(-v, n), sun_vec.xyz), 0.0, 1.0);
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  fragColor = vec4(colour + vec3(highlight), power);
+}
+end_program
+
+// Under a sky box: the reflection pass has drawn the sky into the mirror,
+// which is then whole; no cube is read (a texture read less a pixel).
+fragment_program WaterSkyFs
+in vec2 uv;
+in vec3 worldPos;
+in vec4 clipPos;
+out vec4 fragColor;
+void main() {
+  vec3 bent = texture(NormalMap, uv).xyz * 2.0 - 1.0;
+  vec3 n = normalize(vec3(bent.x * bump_scale, max(bent.z, 0.05), bent.y * bump_scale));
+  vec3 v = normalize(view_position.xyz - worldPos);
+  float facing = clamp(dot(n, v), 0.0, 1.0);
+  // The ramp's curve (Schlick's, as the generated ramp holds it) worked out
+  // here: one texture read less for every water pixel.
+  float grazing = 1.0 - facing, grazing2 = grazing * grazing;
+  float fresnel = clamp((0.02 + 0.98 * grazing2 * grazing2 * grazing) * freshnelK, 0.0, 1.0);
+  vec2 ndc = clipPos.xy / clipPos.w;
+  vec2 ruv = vec2(0.5 - 0.5 * ndc.x, 0.5 - 0.5 * ndc.y) + n.xz * 0.02;
+  vec4 mirrored = texture(ReflectionMap, ruv);
+  vec3 reflected = mirrored.rgb;
   vec3 colour = mix(waterColor.rgb, reflected, fresnel);
   // x^64 by squaring: a software renderer's pow costs as much as a texture read.
   float highlight = clamp(dot(reflect(-v, n), sun_vec.xyz), 0.0, 1.0);
@@ -81,6 +116,32 @@ technique FlatOceanBlend
   pass P0
     vertex WaterVs
     fragment WaterFs
+    ZEnable = true
+    ZWriteEnable = false
+    ZFunc = LessEqual
+    CullMode = None
+    AlphaBlendEnable = true
+    SrcBlend = SrcAlpha
+    DestBlend = InvSrcAlpha
+  end
+end
+
+technique FlatOceanSky
+  pass P0
+    vertex WaterVs
+    fragment WaterSkyFs
+    ZEnable = true
+    ZWriteEnable = true
+    ZFunc = LessEqual
+    CullMode = None
+    AlphaBlendEnable = false
+  end
+end
+
+technique FlatOceanSkyBlend
+  pass P0
+    vertex WaterVs
+    fragment WaterSkyFs
     ZEnable = true
     ZWriteEnable = false
     ZFunc = LessEqual

@@ -3,6 +3,7 @@
 #include "nodes/water/flat_ocean.h"
 
 #include <cmath>
+#include <vector>
 
 #include "base/fixed_text.h"
 #include "render/render_device.h"
@@ -162,7 +163,12 @@ int FlatOcean::Render(int, int) {
   services.textures.Bind(1, cube.index);
   services.textures.Bind(2, reflection.Target());
   services.textures.BindOrWhite(3, fresnel.index);
-  effects.Begin(effect, Transparency ? "FlatOceanBlend" : "FlatOcean");
+  // Under a sky box the reflection pass mirrors the sky, so the mirror is
+  // whole and the cube need not be read.
+  const std::vector<SceneNode*>* skies = GetScene() != nullptr ? GetScene()->Index().Find("SkyBox") : nullptr;
+  const bool underSky = skies != nullptr && !skies->empty();
+  effects.Begin(effect, underSky ? (Transparency ? "FlatOceanSkyBlend" : "FlatOceanSky")
+                                 : (Transparency ? "FlatOceanBlend" : "FlatOcean"));
   while (effects.NextPass(effect)) {
     device.DrawIndexedPrimitive(kPrimTriangleList, 0, 25, 0, 32);
     effects.EndPass(effect);

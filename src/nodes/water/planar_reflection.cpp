@@ -87,8 +87,11 @@ void PlanarReflection::Draw(Scene& scene, float planeHeight, float clipHeight, u
   lastProjection_ = MirroredX(clipped);
   device.SetView(lastView_);
   device.SetProjection(lastProjection_);
-  if (const std::vector<SceneNode*>* nodes = scene.Index().Find("ReflectedGeometry"))
-    for (size_t i = 0; i < nodes->size(); ++i) scene.RenderNodeNow((*nodes)[i], false);
+  // The sky first, mirrored: then the picture is whole, and the water reads
+  // its environment from the cube only where there is no sky box.
+  for (const char* list : {"SkyBox", "ReflectedGeometry"})
+    if (const std::vector<SceneNode*>* nodes = scene.Index().Find(list))
+      for (size_t i = 0; i < nodes->size(); ++i) scene.RenderNodeNow((*nodes)[i], false);
 
   device.SetProjection(projection);
   device.SetView(view);

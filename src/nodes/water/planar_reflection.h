@@ -1,8 +1,8 @@
 // The planar reflection both water types share: the view mirrored about a
 // horizontal water plane, a projection whose near plane is the water plane
 // (so nothing below the water reaches the mirror), and the pass that draws
-// every node of the NodeIndex list "ReflectedGeometry" into a render target
-// of its own. The mirrored picture is also flipped left to right, which
+// the scene's sky boxes (NodeIndex "SkyBox") and every node of the list
+// "ReflectedGeometry" into a render target of its own. The mirrored picture is also flipped left to right, which
 // keeps every triangle's winding as in the main view (two mirrors make a
 // turn), so the culling of every effect stays right; the water effects
 // read the target with u turned back. Depends on the scene core and the

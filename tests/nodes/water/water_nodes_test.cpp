@@ -382,6 +382,23 @@ TEST_F(Reflections, TheWaterMovesBetweenFrames) {
   EXPECT_GT(CountDifferent(first, second), int(kW * kH / 20));
 }
 
+// Under a sky box the water mirrors the sky: looking down at it steeply
+// shows the box's top (the sky above), not its bottom.
+TEST_F(WaterNodes, TheWaterMirrorsTheSkyBox) {
+  Load(SkyBoxNode(6) +
+       "<Node><Name val=\"sea\"/><Type val=\"FlatOcean\"/><Properties><bump_scale val=\"0\"/>"
+       "<freshnelK val=\"50\"/></Properties></Node>");
+  scene_.Update(0);
+  Look({0, 3, -10}, {0, 0, -4});
+  std::vector<uint32_t> pixels = Draw();
+  int x, y;
+  // 41 degrees down from the eye: mirrored, the ray climbs to the box's top
+  // (y = 750) before it reaches a side (1000 away).
+  ScreenOf({0, 0, -6.5f}, x, y);
+  ASSERT_LT(y, int(kH) - 2);
+  EXPECT_EQ(Around(pixels, x, y), kSideColours[4] & 0xFFFFFF) << std::hex << Around(pixels, x, y);
+}
+
 TEST(FlatOceanPlane, FollowsTheViewerInStepsOf512) {
   const struct {
     float camera, origin;

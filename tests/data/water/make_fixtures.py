@@ -137,7 +137,7 @@ def scene():
     for r in range(3):
         for c in range(3):
             t.value(5, "m%d%d" % (r + 1, c + 1), f(1.0 if r == c else 0.0))
-    for name, val in (("FileName", "rock.EMD"), ("Path", "Data/Meshes/"), ("AnimGraphName", ""),
+    for name, val in (("FileName", "rock1.EMD"), ("Path", "Data/Meshes/"), ("AnimGraphName", ""),
                       ("AnimGraphPath", "Data/Anim/"), ("UseSubMaterial", "0")):
         t.value(5, name, val)
     t.line(5, "<material>")

@@ -2,10 +2,9 @@
 // the surface normal; the planar reflection (stage 2, drawn mirrored left to
 // right, hence u turned back) shows the sky box and the marked geometry
 // where they cover the picture (its alpha), the environment cube (stage 1)
-// elsewhere; the fresnel
-// term (the curve of the ramp the node binds on stage 3, computed rather than
-// read) mixes the reflection over the water colour, and the sun adds a
-// highlight.
+// elsewhere; the fresnel term (the curve of the node's fresnel ramp,
+// computed rather than read) mixes the reflection over the water colour,
+// and the sun adds a highlight.
 // "FlatOceanBlend" lets what lies under the water show through by power;
 // "FlatOceanSky" and "FlatOceanSkyBlend" are the same under a sky box,
 // which the reflection pass mirrors, so the cube is not read.

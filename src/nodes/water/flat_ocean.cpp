@@ -162,7 +162,6 @@ int FlatOcean::Render(int, int) {
   services.textures.Bind(0, bump ? bump->NormalMap() : -1);
   services.textures.Bind(1, cube.index);
   services.textures.Bind(2, reflection.Target());
-  services.textures.BindOrWhite(3, fresnel.index);
   // Under a sky box the reflection pass mirrors the sky, so the mirror is
   // whole and the cube need not be read.
   const std::vector<SceneNode*>* skies = GetScene() != nullptr ? GetScene()->Index().Find("SkyBox") : nullptr;
@@ -174,7 +173,7 @@ int FlatOcean::Render(int, int) {
     effects.EndPass(effect);
   }
   effects.End(effect);
-  for (int stage = 0; stage < 4; ++stage) services.textures.Bind(stage, -1);
+  for (int stage = 0; stage < 3; ++stage) services.textures.Bind(stage, -1);
   return 0;
 }
 

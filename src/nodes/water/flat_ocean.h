@@ -1,9 +1,10 @@
 // The "FlatOcean" node type: a large flat water plane that follows the
-// viewer in steps of 512 units, shaded with an animated bump map, an
-// environment cube, a fresnel ramp and the planar reflection of the nodes
-// marked "Reflection". Without vertex shader 2.0 it draws only its foam
-// texture. Depends on the scene core, the render caches and the water
-// helpers beside it.
+// viewer in steps of 512 units, shaded with an animated bump map, the
+// planar reflection of the sky box and of the nodes marked "Reflection"
+// (the environment cube where these leave the mirror empty) and a fresnel
+// term (the curve of the fresnel ramp it loads, computed in the effect).
+// Without vertex shader 2.0 it draws only its foam texture. Depends on the
+// scene core, the render caches and the water helpers beside it.
 #pragma once
 
 #include <memory>

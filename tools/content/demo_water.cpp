@@ -8,8 +8,10 @@ namespace {
 // The scenery mirrored in the sea: each adds its draw to the reflection
 // pass, so this list (with the reflection target's size, see
 // nodes/water/planar_reflection.h) is what to shorten when frames run long.
-// The island mirrors its shore; the tower and the rocks stand at the water.
-const char* const kMirrored[] = {"Island", "Lighthouse", "Rock1", "Rock2", "Rock3", "Rock4", "Rock5"};
+// The island mirrors its shore; the tower, the rocks and the trees stand
+// on it against the sky.
+const char* const kMirrored[] = {"Island", "Lighthouse", "Rock1", "Rock2", "Rock3", "Rock4", "Rock5", "Pine1",
+                                 "Pine2",  "Pine3",      "Pine4", "Pine5", "Oak1",  "Oak2",  "Oak3"};
 
 const char* const kReflectionGfx =
     "        <GFX>\n          <Type val=\"Reflection\">\n</Type>\n          <Properties>\n"

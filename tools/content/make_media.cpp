@@ -11,6 +11,7 @@
 #include "make_textures_overlay.h"
 #include "make_textures_glows.h"
 #include "make_textures_terrain.h"
+#include "make_textures_water.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   bool ok = WriteDemoTextures(data);
   ok = WriteGlowTextures(data) && ok;
   ok = WriteTerrainTextures(data) && ok;
+  ok = WriteWaterTextures(data) && ok;
   std::printf("ketra3d-content-media: pictures\n");
   ok = WriteDialogPictures(data, font) && ok;
   ok = WriteOverlayPictures(data, font) && ok;

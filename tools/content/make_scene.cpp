@@ -1,19 +1,18 @@
 #include "make_scene.h"
-#include "demo_sound.h"
-#include "demo_screen.h"
-
-#include "demo_particles.h"
-
-#include <functional>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "base/vector_math.h"
+#include "demo_particles.h"
+#include "demo_screen.h"
+#include "demo_sound.h"
 #include "demo_terrain.h"
+#include "demo_water.h"
 #include "model/emd_data.h"
 #include "platform/file_io.h"
 
@@ -24,9 +23,6 @@ constexpr float kPi = 3.14159265f;
 constexpr Float3 kSunDirection = {0.55f, 0.32f, 0.77f};
 // The rock that sinks and rises with the tide (it fades out and in).
 constexpr const char* kTideRock = "Rock3";
-// The sky dome's radius: the camera stays within 70 units of the centre, and
-// the far plane is 300 units away.
-constexpr float kSkyRadius = 225.f;
 
 struct Box {
   Float3 min{1e9f, 1e9f, 1e9f}, max{-1e9f, -1e9f, -1e9f};
@@ -423,16 +419,9 @@ bool WriteDemoScene(const std::string& contentFolder, std::string& error) {
   StaticCamera(t, "BirdWatch", {lighthouse.x - 24, lighthouse.y + 6, lighthouse.z - 22},
                {lighthouse.x, lighthouse.y + 20, lighthouse.z}, 6.f, 70.f, 1.f);
 
-  // The sky last: a dome round the origin, unlit. Drawn after everything
-  // else, most of it fails the depth test before it is shaded, which a
-  // software renderer feels.
-  const Box& sky = meshes.at("skydome.EMD").box;
-  float skyScale = kSkyRadius / sky.max.y;
-  scene.ModelAt("Sky", "skydome.EMD", {0, (sky.max.y + sky.min.y) / 2 * skyScale, 0}, sky.Height() * skyScale, 0,
-                "Single", "Scenery");
-
   t.Raw(DemoScreenNodes());
-  std::string objects = t.Text();
+  // The sky box and the sea, mirroring the scenery (demo_water.cpp).
+  std::string objects = WithSkyAndSea(t.Text());
   objects += DemoGlowNodes(lighthouse, kSunDirection, {46.f, 0.3f, 10.f});
   if (!WriteGlowOccluders(contentFolder, error)) return false;
   SceneText controllers;

@@ -15,14 +15,7 @@ constexpr float kPi = 3.14159265f;
 // directional light shines the opposite way.
 constexpr float kSunDirection[3] = {0.55f, 0.32f, 0.77f};
 
-Image Paint(int width, int height, const std::function<Rgba(float u, float v)>& paint) {
-  Image image(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.At(x, y) = paint((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
-  return image;
-}
-
-Rgba Shade(const Rgba& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+}  // namespace
 
 // The sky's colour seen along a unit direction (y up): a gradient from a warm
 // horizon to a deep zenith, a glow around the sun, and soft clouds.
@@ -43,6 +36,17 @@ Rgba SkyColour(float dx, float dy, float dz) {
   return colour;
 }
 
+namespace {
+
+Image Paint(int width, int height, const std::function<Rgba(float u, float v)>& paint) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.At(x, y) = paint((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
+  return image;
+}
+
+Rgba Shade(const Rgba& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
 Image SkyDome() {
   // u goes once round the horizon (0 at +x, turning toward +z), v from the
   // zenith (0) down to 20 degrees below the horizon (1).
@@ -52,18 +56,20 @@ Image SkyDome() {
   });
 }
 
-// One face of a sky box: the direction through each pixel of the face of the
-// unit cube that looks along axis (+/-x, y or z).
+// One face of the SkyBox node's box (half extents 1000, 750, 1000): each
+// pixel shows the sky along the direction of its point on the face, laid
+// out as the box's texture coordinates place it (so, seen from inside, the
+// faces meet without a seam).
 Image SkyFace(int face) {
   return Paint(256, 256, [face](float u, float v) {
-    float a = u * 2 - 1, b = 1 - v * 2, d[3];
+    float a = 2 * u - 1, b = 2 * v - 1, d[3];
     switch (face) {
-      case 0: d[0] = 1, d[1] = b, d[2] = -a; break;   // right (+x)
-      case 1: d[0] = -1, d[1] = b, d[2] = a; break;   // left (-x)
-      case 2: d[0] = a, d[1] = 1, d[2] = -b; break;   // up (+y)
-      case 3: d[0] = a, d[1] = -1, d[2] = b; break;   // down (-y)
-      case 4: d[0] = a, d[1] = b, d[2] = 1; break;    // front (+z)
-      default: d[0] = -a, d[1] = b, d[2] = -1; break; // back (-z)
+      case 0: d[0] = 1000, d[1] = -750 * b, d[2] = 1000 * a; break;    // right (+x)
+      case 1: d[0] = -1000, d[1] = -750 * b, d[2] = -1000 * a; break;  // left (-x)
+      case 2: d[0] = 1000 * b, d[1] = 750, d[2] = 1000 * a; break;     // up (+y)
+      case 3: d[0] = 1000 * a, d[1] = -750, d[2] = -1000 * b; break;   // down (-y)
+      case 4: d[0] = -1000 * a, d[1] = -750 * b, d[2] = 1000; break;   // front (+z)
+      default: d[0] = 1000 * a, d[1] = -750 * b, d[2] = -1000; break;  // back (-z)
     }
     float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     return SkyColour(d[0] / length, d[1] / length, d[2] / length);

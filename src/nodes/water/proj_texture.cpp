@@ -1,7 +1,31 @@
-// The "ProjTexture" modifier type's descriptor and registrations.
+// The "ProjTexture" modifier type: descriptor, its values in scene files and
+// the decal drawing with the "Ocean" effect's projection techniques.
 #include "nodes/water/proj_texture.h"
 
+#include "nodes/water/ocean.h"
+#include "render/render_device.h"
+#include "scene/field_table.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
+
+namespace {
+
+// "use_secondLayer" stands twice: files carry it at both places.
+constexpr FieldTable kProjTextureFields{
+    Field{kPropertyText, "first_layer_name", &ProjTexture::first_layer_name},
+    Field{kPropertyText, "first_layer_path", &ProjTexture::first_layer_path},
+    Field{kPropertyText, "second_layer_name", &ProjTexture::second_layer_name},
+    Field{kPropertyText, "second_layer_path", &ProjTexture::second_layer_path},
+    Field{kPropertyFlag, "use_secondLayer", &ProjTexture::use_secondLayer},
+    Field{kPropertyFloat, "x", &ProjTexture::x},
+    Field{kPropertyFloat, "z", &ProjTexture::z},
+    Field{kPropertyFloat, "size", &ProjTexture::size},
+    Field{kPropertyFloat, "angle", &ProjTexture::angle},
+    Field{kPropertyFloat, "sec_layer_tile", &ProjTexture::sec_layer_tile},
+    Field{kPropertyFlag, "use_secondLayer", &ProjTexture::use_secondLayer},
+};
+
+}  // namespace
 
 const GfxTypeInfo& ProjTexture::Type() {
   static const GfxType<ProjTexture> type({.typeName = "ProjTexture",
@@ -14,8 +38,72 @@ const GfxTypeInfo& ProjTexture::Type() {
 void ProjTexture::Attach(SceneNode& node) {
   owner = &node;
   RegisterRender(11);
+  if (owner->GetScene() == nullptr) return;
+  Float3 eye, at, up;
+  Services().device.GetCamera(eye, at, up);
+  x = eye.x, z = eye.z;
+  LoadTextures();
 }
 
-void ProjTexture::Release() {
-  UnregisterRender();
+void ProjTexture::LoadTextures() {
+  if (owner == nullptr || owner->GetScene() == nullptr) return;
+  TextureCache& textures = Services().textures;
+  firstLayer = textures.Load(first_layer_name, first_layer_path, true);
+  secondLayer = textures.Load(second_layer_name, second_layer_path, true);
 }
+
+void ProjTexture::SaveProperties(XmlWriter& writer) { kProjTextureFields.Save(writer, 6, *this); }
+
+void ProjTexture::LoadProperties(const TiXmlElement& properties) {
+  kProjTextureFields.Load(properties, *this);
+  LoadTextures();
+}
+
+int ProjTexture::Render(int, int) {
+  patchesDrawn = 0;
+  auto* ocean = dynamic_cast<Ocean*>(owner);
+  if (ocean == nullptr || !ocean->shaderPath) return 0;
+  SceneServices& services = Services();
+  RenderDevice& device = services.device;
+  EffectCache& effects = services.effects;
+  EffectRef effect = effects.Find("Ocean");
+  if (effect.index < 0) return 0;
+  effects.SetFloat(effect, "proj_x", x);
+  effects.SetFloat(effect, "proj_z", z);
+  effects.SetFloat(effect, "proj_size", size);
+  effects.SetFloat(effect, "proj_angle", angle);
+  effects.SetFloat(effect, "proj_tile", sec_layer_tile);
+  services.textures.BindOrWhite(0, firstLayer.index);
+  // Stage 5: the effect reads stage 1 as the ocean's environment cube.
+  if (use_secondLayer) services.textures.BindOrWhite(5, secondLayer.index);
+  services.geometry.Select(0, ocean->vertexBuffer);
+  services.geometry.SetIndices(ocean->indexBuffer);
+  for (uint32_t stage : {0u, 5u}) {
+    device.SetSamplerState(stage, kSampAddressU, kTaddBorder);
+    device.SetSamplerState(stage, kSampAddressV, kTaddBorder);
+  }
+  const Float4x4 viewProj = MatrixMultiply(device.GetView(), device.GetProjection());
+  effects.Begin(effect, use_secondLayer ? "OceanProj2Layer" : "OceanProj");
+  while (effects.NextPass(effect)) {
+    for (float a : {-128.f, 0.f})
+      for (float b : {-128.f, 0.f}) {
+        // The owner's patch matrix without its viewer-following tile origin.
+        const Float4x4 place = ocean->PatchMatrix(a, b, -64, -64);
+        effects.SetMatrix(effect, "loc_matrix", place.Data());
+        effects.SetMatrix(effect, "view_proj_matrix", MatrixMultiply(place, viewProj).Data());
+        effects.CommitChanges(effect);
+        device.DrawIndexedPrimitive(kPrimTriangleList, 0, kWavePoints * kWavePoints, 0, 2048);
+        ++patchesDrawn;
+      }
+    effects.EndPass(effect);
+  }
+  effects.End(effect);
+  for (uint32_t stage : {0u, 5u}) {
+    device.SetSamplerState(stage, kSampAddressU, kTaddWrap);
+    device.SetSamplerState(stage, kSampAddressV, kTaddWrap);
+    services.textures.Bind(int(stage), -1);
+  }
+  return 0;
+}
+
+void ProjTexture::Release() { UnregisterRender(); }

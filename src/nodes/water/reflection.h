@@ -1,6 +1,7 @@
-// The "Reflection" modifier type: marks its node as drawn into the water's reflection. Not built
-// yet: it carries its type's facts and registrations; its fields, properties and behaviour come
-// with the sky and water types.
+// The "Reflection" modifier type: marks its node as geometry the water
+// types draw into their planar reflection, by keeping the node in the
+// NodeIndex list "ReflectedGeometry" while attached. It saves and draws
+// nothing. Depends on the scene core.
 #pragma once
 
 #include "scene/scene_node.h"

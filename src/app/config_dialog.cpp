@@ -226,7 +226,7 @@ void ConfigDialog::SetControls(DialogControls& c) {
   c.SetPos(ids::kMusicVolume, settings_.MusicVolume);
   c.SetRange(ids::kSoundVolume, 1, 100, 10);
   c.SetPos(ids::kSoundVolume, settings_.SoundVolume);
-  c.SetRange(ids::kFrameCap, 0, kFrameCapMax, 10);
+  c.SetRange(ids::kFrameCap, 0, static_cast<int>(kMaxFrameCap), 10);
   c.SetPos(ids::kFrameCap, settings_.FrameCap);
 
   c.ListClear(ids::kClockType);

@@ -60,7 +60,6 @@ constexpr int kAboutLogo = 1118;
 
 // The label of the frame cap field: the text file has no key for it.
 constexpr const char* kFrameCapFallbackLabel = "Frame cap (fps, 0 = none)";
-constexpr int kFrameCapMax = 1000;
 
 // The application's steps the dialog calls at their fixed points.
 class ConfigDialogHost {

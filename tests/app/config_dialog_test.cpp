@@ -298,7 +298,7 @@ TEST_F(ConfigDialogTest, CheckBoxesListsAndTheFrameCapEditTheSettings) {
   c.Slide(dialog, ids::kFrameCap, 30, kScrollThumbPosition);
   EXPECT_EQ(settings_.FrameCap, 30);
   c.Slide(dialog, ids::kFrameCap, 5000, kScrollThumbPosition);  // kept inside the field's range
-  EXPECT_EQ(settings_.FrameCap, kFrameCapMax);
+  EXPECT_EQ(settings_.FrameCap, static_cast<int>(kMaxFrameCap));
 }
 
 TEST_F(ConfigDialogTest, OkWritesEveryValueInOrder) {

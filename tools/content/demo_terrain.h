@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-// Tufts of grass per meadow grid point (a cell is some 3.2 units across), on average; 0 leaves
-// the grass out. Out for now: on Mesa's software renderer the grass draw costs some 8-10 ms a
-// frame whatever its size (one tuft as much as 300, even with every blade clipped), which
-// takes the demo past its frame budget; 0.35 is the density that looks right.
-constexpr float kDemoGrassPerPoint = 0.f;
+// Tufts of grass per meadow grid point (a cell is some 3.2 units across), on average: the knob
+// for the frame budget (a software renderer pays about 1 ms a frame per 200 tufts in view);
+// 0 leaves the grass out. Placing the tufts draws from the C random sequence, so a change here
+// also changes which shots a given KETRA3D_SEED plays: compare costs shot by shot, not by seed.
+constexpr float kDemoGrassPerPoint = 0.35f;
 // The island's shadow over its own ground (one more pass over the ground).
 constexpr bool kDemoTerrainShadow = true;
 

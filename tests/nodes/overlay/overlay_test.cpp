@@ -34,10 +34,12 @@ std::string SceneText(const std::string& nodes) {
   return "<?xml version=\"1.0\"?><Scene><SceneObjects>" + nodes + "</SceneObjects><SceneControllers/></Scene>";
 }
 
-std::string Message(const std::string& name, const std::string& x = "10", const std::string& w = "100") {
+[[maybe_unused]] std::string Message(const std::string& name, const std::string& x = "10", const std::string& w = "100") {
   return "<message><txt_name val=\"" + name + "\"/><txt_path val=\"Data/Textures/\"/><x val=\"" + x +
          "\"/><y val=\"20\"/><w val=\"" + w + "\"/><h val=\"50\"/></message>";
 }
+
+#ifndef KETRA_PICTURE_TESTS  // the parsing half: run under the sanitizers too
 
 class Overlays : public ::testing::Test {
  protected:
@@ -258,6 +260,8 @@ TEST_F(Overlays, RoundTripByteForByte) {
   EXPECT_FLOAT_EQ(m->messages[1].w, 64);
 }
 
+#else  // the pictures, drawn on the headless device
+
 // [SECTION] Pictures (no picture files: the quads come out white)
 
 constexpr uint32_t kW = 256, kH = 192;
@@ -318,5 +322,7 @@ TEST_F(OverlayPictures, MessageDrawnWhereItsRecordSaysOnceFadedIn) {
   EXPECT_EQ(Pixel(0.4f, 0.6f), 0u);
   EXPECT_EQ(Pixel(0.6f, 0.8f), 0u);
 }
+
+#endif
 
 }  // namespace

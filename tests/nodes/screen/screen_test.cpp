@@ -33,7 +33,7 @@ std::string SceneText(const std::string& nodes) {
   return "<?xml version=\"1.0\"?><Scene><SceneObjects>" + nodes + "</SceneObjects><SceneControllers/></Scene>";
 }
 
-CommandParams Params(std::initializer_list<const char*> values) {
+[[maybe_unused]] CommandParams Params(std::initializer_list<const char*> values) {
   CommandParams p;
   int i = 0;
   for (const char* v : values) std::strncpy(p.p[i++], v, kCommandParamSize - 1);
@@ -41,6 +41,8 @@ CommandParams Params(std::initializer_list<const char*> values) {
 }
 
 // [SECTION] Without a device
+
+#ifndef KETRA_PICTURE_TESTS  // the parsing half: run under the sanitizers too
 
 class ScreenNodes : public ::testing::Test {
  protected:
@@ -195,6 +197,8 @@ TEST(ScreenOverlayScene, LoadsWithNothingSkippedAndSavesByteForByte) {
   EXPECT_EQ(scene.SaveSceneToText(), std::string(bytes.begin(), bytes.end()));
 }
 
+#else  // the pictures, drawn on the headless device
+
 // [SECTION] Frames drawn headless
 
 constexpr uint32_t kW = 160, kH = 120;
@@ -284,5 +288,7 @@ TEST_F(ScreenPictures, GlowNodeBrightensABrightFrameAndLeavesADarkOneDark) {
   Frame(0xFF000000);
   EXPECT_NEAR(int(Pixel(kW / 2, kH / 2) & 0xFF), 153, 2);
 }
+
+#endif
 
 }  // namespace

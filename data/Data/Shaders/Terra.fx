@@ -59,36 +59,6 @@ void main() {
 }
 end_program
 
-// The ambient and directional light on the ground, up to twice as bright.
-// Shared by the light pass and the lit layer passes.
-fragment_program OpaqueLitFs
-in vec2 uv;
-in vec4 colour;
-in vec3 normal;
-in float viewDistance;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(normal);
-  vec3 light = Ambient.rgb;
-  for (int i = 0; i < 4; ++i) light += max(dot(n, -Dir[i].xyz), 0.0) * DirColor[i].rgb;
-  fragColor = vec4(texture(SamplerTexture1, uv).rgb * min(light, vec3(2.0)), 1.0);
-}
-end_program
-
-fragment_program BlendLitFs
-in vec2 uv;
-in vec4 colour;
-in vec3 normal;
-in float viewDistance;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(normal);
-  vec3 light = Ambient.rgb;
-  for (int i = 0; i < 4; ++i) light += max(dot(n, -Dir[i].xyz), 0.0) * DirColor[i].rgb;
-  fragColor = vec4(texture(SamplerTexture1, uv).rgb * min(light, vec3(2.0)), colour.a);
-}
-end_program
-
 // Written at half strength and blended as source x destination x 2.
 fragment_program LightFs
 in vec2 uv;
@@ -166,33 +136,6 @@ technique TerraBlend
   pass P0
     vertex TerraVs
     fragment BlendFs
-    CullMode = CCW
-    ZEnable = true
-    ZWriteEnable = false
-    ZFunc = LessEqual
-    AlphaBlendEnable = true
-    SrcBlend = SrcAlpha
-    DestBlend = InvSrcAlpha
-  end
-end
-// The layers with the light folded in: the same picture as "Terra",
-// "TerraBlend" and then "LightedTerra" (light scales both blended layers
-// alike), one pass over the ground fewer.
-technique TerraLit
-  pass P0
-    vertex TerraVs
-    fragment OpaqueLitFs
-    CullMode = CCW
-    ZEnable = true
-    ZWriteEnable = true
-    ZFunc = LessEqual
-    AlphaBlendEnable = false
-  end
-end
-technique TerraBlendLit
-  pass P0
-    vertex TerraVs
-    fragment BlendLitFs
     CullMode = CCW
     ZEnable = true
     ZWriteEnable = false

@@ -414,11 +414,9 @@ void Terrain::DrawLayers(bool depthPass) {
       drawLayers(chunk, "TerraZPass", false);
       continue;
     }
-    // The light is folded into the layer passes ("TerraLit", "TerraBlendLit"):
-    // the picture of "Terra", "TerraBlend" and "LightedTerra" with one pass over
-    // the ground fewer, which a software renderer pays for every pixel of it.
-    drawLayers(chunk, "TerraLit", false);
-    drawLayers(chunk, "TerraBlendLit", true);
+    drawLayers(chunk, "Terra", false);
+    drawLayers(chunk, "TerraBlend", true);
+    drawSurface(chunk, "LightedTerra");
     if (fogEnabled) drawSurface(chunk, "FogTerra");
   }
   device.SetTexture(0, nullptr);

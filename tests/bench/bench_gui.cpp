@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../support/allocation_counter.h"
+#include "../support/headless_device.h"
 #include "gui/gallery.h"
 #include "gui/gui_manager.h"
 #include "platform/input_devices.h"
@@ -21,22 +22,8 @@ constexpr uint32_t kWidth = 1024, kHeight = 768;
 
 struct Bench {
   Bench() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    if (!VideoInit()) return;
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "bench gui";
-    desc.width = kWidth, desc.height = kHeight;
-    desc.forDevice = true;
-    WindowHandle window = CreateAppWindow(desc, nullptr);
-    DisplayFacts facts;
-    facts.description = "bench";
-    facts.modes = {{kWidth, kHeight, 32}};
-    device.EnumerateAdapters({facts});
-    device.SetDisplayMode(kWidth, kHeight, 32, 0);
-    device.SetWaitForVerticalRetrace(false);
-    if (window == kNoWindow || device.CreateDevice(window) != 0) return;
+    WindowHandle window = OpenHeadlessWindow("bench gui", kWidth, kHeight);
+    if (window == kNoWindow || CreateHeadlessDevice(device, window, kWidth, kHeight) != 0) return;
     textures = new TextureCache(device);
     textures->Initialize(device.BackBufferFormat, nullptr);
     gui = new GuiManager(&device, textures);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/headless_device.h"
 #include "platform/file_io.h"
 #include "platform/window_system.h"
 #include "render/effect_cache.h"
@@ -37,22 +38,8 @@ static_assert(sizeof(SkinVertex) == 64);
 
 struct Bench {
   Bench() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    if (!VideoInit()) return;
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "bench model effects";
-    desc.width = kWidth, desc.height = kHeight;
-    desc.forDevice = true;
-    WindowHandle window = CreateAppWindow(desc, nullptr);
-    DisplayFacts facts;
-    facts.description = "bench";
-    facts.modes = {{kWidth, kHeight, 32}};
-    device.EnumerateAdapters({facts});
-    device.SetDisplayMode(kWidth, kHeight, 32, 0);
-    device.SetWaitForVerticalRetrace(false);
-    if (window == kNoWindow || device.CreateDevice(window) != 0) return;
+    WindowHandle window = OpenHeadlessWindow("bench model effects", kWidth, kHeight);
+    if (window == kNoWindow || CreateHeadlessDevice(device, window, kWidth, kHeight) != 0) return;
     effects = new EffectCache(device);
     for (const char* name : {"Single", "Phong", "PhongSolid"}) {
       std::vector<uint8_t> text;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/allocation_counter.h"
+#include "../support/headless_device.h"
 #include "platform/file_io.h"
 #include "platform/window_system.h"
 #include "render/render_services.h"
@@ -25,22 +26,8 @@ constexpr uint32_t kWidth = 1024, kHeight = 768;
 
 struct Bench {
   Bench() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
-    if (!VideoInit()) return;
-    WindowDesc desc;
-    desc.style = WindowStyle::kTestWindow;
-    desc.title = "bench post chain";
-    desc.width = kWidth, desc.height = kHeight;
-    desc.forDevice = true;
-    WindowHandle window = CreateAppWindow(desc, nullptr);
-    DisplayFacts facts;
-    facts.description = "bench";
-    facts.modes = {{kWidth, kHeight, 32}};
-    device.EnumerateAdapters({facts});
-    device.SetDisplayMode(kWidth, kHeight, 32, 0);
-    device.SetWaitForVerticalRetrace(false);
-    if (window == kNoWindow || device.CreateDevice(window) != 0) return;
+    WindowHandle window = OpenHeadlessWindow("bench post chain", kWidth, kHeight);
+    if (window == kNoWindow || CreateHeadlessDevice(device, window, kWidth, kHeight) != 0) return;
     services = std::make_unique<RenderServices>(device);
     services->geometry.Initialize(window);
     services->textures.Initialize(device.BackBufferFormat, nullptr);

@@ -24,6 +24,14 @@ struct VertexFormat {
   std::unique_ptr<GpuVertexDeclaration> declaration;
 };
 
+// A lit vertex as FormatLit lays it out (36 bytes).
+struct LitVertex {
+  float x, y, z, nx, ny, nz;
+  uint32_t colour;  // ARGB
+  float u, v;
+};
+static_assert(sizeof(LitVertex) == 36);
+
 // A pre-transformed screen vertex as FormatScreen lays it out (28 bytes).
 struct ScreenVertex {
   float x, y, z, rhw;

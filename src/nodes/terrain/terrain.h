@@ -10,6 +10,7 @@
 
 #include "base/vector_math.h"
 #include "model/emd_cache.h"
+#include "render/geometry_buffers.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
 
@@ -52,13 +53,7 @@ struct TerrainSelected {
 };
 
 // The 36-byte lit vertex (FormatLit).
-struct TerrainVertex {
-  float x, y, z;
-  float nx, ny, nz;
-  uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(TerrainVertex) == 36);
+using TerrainVertex = LitVertex;
 
 struct TerrainLayer {
   int32_t solidCount = 0;  // triangles from vertex 0

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fixed_text.h"
+#include "render/geometry_buffers.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
 #include "scene/scene.h"
@@ -30,13 +31,6 @@ PropertySet& Properties() {
   static FieldPropertySet<FlatOcean, kFlatOceanFields> properties;
   return properties;
 }
-
-struct LitVertex {
-  float x, y, z, nx, ny, nz;
-  uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(LitVertex) == 36);
 
 constexpr float kDegrees = 0.017453292f;
 

@@ -8,6 +8,7 @@
 #include "base/approach.h"
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "render/geometry_buffers.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
 #include "scene/scene.h"
@@ -39,13 +40,6 @@ PropertySet& Properties() {
   static FieldPropertySet<Ocean, kOceanFields> properties;
   return properties;
 }
-
-struct LitVertex {
-  float x, y, z, nx, ny, nz;
-  uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(LitVertex) == 36);
 
 constexpr float kDegrees = 0.017453292f;
 // Faded values by index: the three wave values, the drift, the reflection

@@ -9,6 +9,7 @@
 #include "base/approach.h"
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "render/geometry_buffers.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
 #include "scene/scene_services.h"
@@ -26,14 +27,6 @@ PropertySet& Properties() {
   static FieldPropertySet<SkyBox, kSkyBoxFields> properties;
   return properties;
 }
-
-// The 36-byte lit vertex of the geometry buffers.
-struct LitVertex {
-  float x, y, z, nx, ny, nz;
-  uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(LitVertex) == 36);
 
 }  // namespace
 

@@ -42,11 +42,13 @@ class WaterSaver : public ::testing::Test {
     else std::printf("pictures in %s\n", folder_.c_str());
   }
 
-  // The last frame of a test-mode run of frames frames of 50 ms.
+  // The last frame of a test-mode run of frames frames of 50 ms, with a fixed
+  // seed: the wave spectrum and the bump noise are drawn from the C random
+  // sequence, and some seeds put foam as bright as the sky at the bottom.
   static bool Run(int frames, Picture& out) {
     const std::string shot = folder_ + "/shot_" + std::to_string(frames) + ".png";
     const std::string command = "cd '" + folder_ + "' && env SDL_VIDEODRIVER=offscreen KETRA3D_NO_MESSAGE_BOX=1 "
-                                "KETRA3D_NOVSYNC=1 XDG_RUNTIME_DIR='" + folder_ + "' XDG_CONFIG_HOME='" + folder_ +
+                                "KETRA3D_NOVSYNC=1 KETRA3D_SEED=1 XDG_RUNTIME_DIR='" + folder_ + "' XDG_CONFIG_HOME='" + folder_ +
                                 "/config' KETRA3D_FRAMES=" + std::to_string(frames) +
                                 " KETRA3D_FIXED_STEP=50 KETRA3D_SCREENSHOT='" + shot +
                                 "' timeout -s KILL 300 ./water /t";

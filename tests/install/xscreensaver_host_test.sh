@@ -16,10 +16,16 @@ work=$(mktemp -d)
 chmod 755 "$work"
 xvfb_pid=
 host_pid=
+# Ends a process: politely, then (after 5 s) for sure; never waits longer.
+stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  stop "$host_pid"
+  stop "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,8 +54,9 @@ as_user() {
 }
 as_user xscreensaver -no-splash >"$work/host.log" 2>&1 &
 host_pid=$!
+# A loaded machine (the suite runs two tests at a time) may take many seconds.
 ready=no
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   as_user xscreensaver-command -version >/dev/null 2>&1 && { ready=yes; break; }
   sleep 0.1
 done

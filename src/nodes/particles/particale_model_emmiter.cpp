@@ -102,11 +102,7 @@ void ParticaleModelEmmiter::SpawnBatch() {
 void ParticaleModelEmmiter::Update(float seconds, int tag) {
   SceneNode::Update(seconds, tag);
   const float step = SafeStep(seconds);
-  if (transformDirty > 0 && SpawnsInBox()) {
-    bounds[0] = scale[0] / 2, bounds[1] = -scale[0] / 2;
-    bounds[2] = scale[1] / 2, bounds[3] = -scale[1] / 2;
-    bounds[4] = scale[2] / 2, bounds[5] = -scale[2] / 2;
-  }
+  if (transformDirty > 0 && SpawnsInBox()) BoxBoundsFromScale(scale, bounds);
   auto fly = [this](float h) { FlyParticles(particles, aliveCount, h, Gravity); };
   if (!IsActive() && ScenePlaying()) {
     spawnTimer = 0;

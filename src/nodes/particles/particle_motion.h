@@ -69,6 +69,11 @@ inline Float3 SpawnDirection(float minCone, float maxCone, const Matrix4& rotati
 // timer and every particle with NaN.
 inline float SafeStep(float seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f; }
 
+// A box emitter's spawn box: its scale, centred on the node.
+inline void BoxBoundsFromScale(const float scale[3], float bounds[6]) {
+  for (int axis = 0; axis < 3; ++axis) bounds[2 * axis] = scale[axis] / 2, bounds[2 * axis + 1] = -scale[axis] / 2;
+}
+
 // The spawn period as used: a positive, finite TimeToSpawn, else the shortest.
 inline float SpawnPeriod(float timeToSpawn) {
   return std::isfinite(timeToSpawn) && timeToSpawn > 0 ? timeToSpawn : kShortestSpawnPeriod;

@@ -13,7 +13,7 @@ set(layer_model    model)
 set(layer_scene    scene)
 set(layer_sound    sound)
 set(layer_nodes    nodes)
-set(layer_programs app gui editor)
+set(layer_programs app gui editor export)
 set(layers base platform media render model scene sound nodes programs)
 
 set(rank 0)

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     app.Create(commandLine.c_str());
     app.Run();
     if (app.Hooks().stats) app.Stats().Print(stdout);
+    if (!app.Hooks().frameLog.empty() && !app.Stats().WriteFrameLog(app.Hooks().frameLog))
+      std::fprintf(stderr, "ketra3d-saver: cannot write the frame log %s\n", app.Hooks().frameLog.c_str());
     status = app.ExitStatus();
   }
   TheRenderDevice().RestoreGammaAndRelease();

@@ -26,22 +26,35 @@ TestHooks TestHooks::FromEnvironment() {
   if (const char* v = std::getenv("KETRA3D_NOVSYNC")) hooks.noVsync = v[0] != '\0' && v[0] != '0';
   if (const char* v = std::getenv("KETRA3D_FIXED_STEP")) hooks.fixedStepMs = std::max(0.0f, std::strtof(v, nullptr));
   if (const char* v = std::getenv("KETRA3D_STATS")) hooks.stats = v[0] != '\0' && v[0] != '0';
+  if (const char* v = std::getenv("KETRA3D_FRAME_LOG")) hooks.frameLog = v;
   if (const char* v = std::getenv("KETRA3D_DISPLAY_POWER")) hooks.displayPowerFile = v;
   return hooks;
 }
 
-FrameStats::FrameStats() { frameMs_.reserve(kMaxRecorded); }
+FrameStats::FrameStats() { records_.reserve(kMaxRecorded); }
 
 void FrameStats::RecordPresent() {
-  double now = MonotonicSeconds();
+  double now = MonotonicSeconds(), cpu = ProcessCpuSeconds();
   if (frames_ == 0) firstFrameSeconds_ = SecondsSinceProcessStart();
-  else if (frameMs_.size() < kMaxRecorded) frameMs_.push_back(static_cast<float>((now - lastPresent_) * 1000.0));
+  else if (records_.size() < kMaxRecorded)
+    records_.push_back({static_cast<float>(sceneSeconds_), static_cast<float>((now - lastPresent_) * 1000.0),
+                        static_cast<float>((cpu - lastCpu_) * 1000.0)});
   lastPresent_ = now;
+  lastCpu_ = cpu;
   ++frames_;
 }
 
+bool FrameStats::WriteFrameLog(const std::string& file) const {
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  if (out == nullptr) return false;
+  for (const FrameRecord& r : records_) std::fprintf(out, "%.3f %.3f %.3f\n", r.sceneSeconds, r.wallMs, r.cpuMs);
+  return std::fclose(out) == 0;
+}
+
 void FrameStats::Print(std::FILE* out) const {
-  std::vector<float> sorted = frameMs_;
+  std::vector<float> sorted;
+  sorted.reserve(records_.size());
+  for (const FrameRecord& r : records_) sorted.push_back(r.wallMs);
   std::sort(sorted.begin(), sorted.end());
   auto percentile = [&](double p) -> double {
     if (sorted.empty()) return 0;

@@ -6,6 +6,8 @@
 //   KETRA3D_NOVSYNC=1       do not wait for vertical retrace
 //   KETRA3D_FIXED_STEP=MS   every frame advances the scene by exactly MS ms
 //   KETRA3D_STATS=1         print frame statistics at exit
+//   KETRA3D_FRAME_LOG=F     write one line per frame to F at exit: the scene
+//                           time, the frame's wall and process CPU milliseconds
 //   KETRA3D_SEED=N          seed the random numbers with N (read in main)
 //   KETRA3D_DISPLAY_POWER=F the display's power level is read from file F
 //                           ("on", "standby", "suspend" or "off"; a missing
@@ -28,6 +30,7 @@ struct TestHooks {
   bool noVsync = false;
   float fixedStepMs = 0;  // 0 = measured time
   bool stats = false;
+  std::string frameLog;
   std::string displayPowerFile;
 
   static TestHooks FromEnvironment();
@@ -49,14 +52,21 @@ class FrameStats {
   // frames, first_frame_seconds, frame_ms_median, frame_ms_p95, peak_memory_mib,
   // failed_members, scene_seconds (the time the scene was advanced by)
   void Print(std::FILE* out) const;
+  // "scene_seconds wall_ms cpu_ms" per frame after the first; false when the
+  // file cannot be written.
+  bool WriteFrameLog(const std::string& file) const;
 
  private:
   static constexpr size_t kMaxRecorded = 1 << 16;
   long frames_ = 0;
   double firstFrameSeconds_ = 0;
   double lastPresent_ = 0;
+  double lastCpu_ = 0;
   double sceneSeconds_ = 0;
-  std::vector<float> frameMs_;
+  struct FrameRecord {
+    float sceneSeconds, wallMs, cpuMs;
+  };
+  std::vector<FrameRecord> records_;
 };
 
 // KETRA3D_DISPLAY_POWER's file: its first word, "on" when missing or unknown.

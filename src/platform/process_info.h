@@ -7,3 +7,5 @@ double SecondsSinceProcessStart();
 long PeakResidentKiB();
 // A monotonic clock in seconds.
 double MonotonicSeconds();
+// CPU seconds used by the whole process (every thread) so far.
+double ProcessCpuSeconds();

@@ -39,11 +39,11 @@ class SaverEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {
-  std::string shot = folder_.path + "/shot.png";
+  std::string shot = folder_.path + "/shot.png", frameLog = folder_.path + "/frames.txt";
   SaverProcess saver;
   UseSaverWithoutScene(saver);
   ASSERT_TRUE(saver.Start({"/t"}, Env({"KETRA3D_FRAMES=12", "KETRA3D_SCREENSHOT=" + shot, "KETRA3D_STATS=1",
-                                       "KETRA3D_FIXED_STEP=40"}),
+                                       "KETRA3D_FIXED_STEP=40", "KETRA3D_FRAME_LOG=" + frameLog}),
                           folder_.path));
   ASSERT_EQ(saver.Wait(60), 0);
   std::string out = saver.Output();
@@ -59,6 +59,16 @@ TEST_F(SaverEndToEnd, TestModeRunsItsFramesAndWritesTheLastOne) {
   EXPECT_EQ(pixels[0], 0xFF000000u);  // no scene yet: cleared to black
   // The log is off in the saver: no file appears.
   EXPECT_NE(access((folder_.path + "/Saver_Log.txt").c_str(), F_OK), 0);
+  // One line per frame after the first, its scene time advancing by the fixed step.
+  std::ifstream log(frameLog);
+  std::vector<double> sceneSeconds;
+  for (double scene = 0, wallMs = 0, cpuMs = 0; log >> scene >> wallMs >> cpuMs;) {
+    EXPECT_GE(wallMs, 0);
+    EXPECT_GE(cpuMs, 0);
+    sceneSeconds.push_back(scene);
+  }
+  ASSERT_EQ(sceneSeconds.size(), 11u);
+  EXPECT_NEAR(sceneSeconds.back() - sceneSeconds.front(), 0.4, 1e-3);
 }
 
 TEST_F(SaverEndToEnd, UserBrightnessReachesThePicture) {

@@ -3,7 +3,10 @@
 // their ping-pong targets, and pictures run through it headless on back
 // buffers of two sizes: an identity effect gives the picture back in place,
 // the glow brightens around a bright object and leaves a dark frame dark, the
-// depth of field blurs the far field and keeps the focus sharp.
+// depth of field blurs the far field and keeps the focus sharp; the glow's
+// screen pass drawn only over the tiles where it adds something gives the
+// same picture as drawn whole, and the tiles are found with the reach of
+// filtering.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +23,55 @@
 #include "render/render_services.h"
 
 namespace {
+
+// [SECTION] Tiles of a small picture that hold colour
+
+struct TileCase {
+  const char* what;
+  std::vector<std::pair<int, int>> lit;  // texels of a 200 x 120 picture
+  int tilesShown;
+  std::vector<GpuRect> rects;  // in a viewport at (10, 20) of 400 x 240
+};
+
+TEST(ShownTiles, RunsOfTilesWithColourBecomeRectanglesOfTheViewport) {
+  // 20 x 12 tiles of 10 x 10 texels; each is 20 x 20 pixels of the viewport.
+  const TileCase cases[] = {
+      {"black: nothing to draw", {}, 0, {}},
+      {"a texel inside a tile", {{55, 55}}, 1, {{10 + 100, 20 + 100, 10 + 120, 20 + 120}}},
+      {"a texel at a tile's edge reaches the next tile", {{59, 55}}, 2, {{110, 120, 150, 140}}},
+      {"the picture's last texel", {{199, 119}}, 1, {{10 + 380, 20 + 220, 10 + 400, 20 + 240}}},
+      {"two runs in one row", {{5, 5}, {105, 5}}, 2, {{10, 20, 30, 40}, {210, 20, 230, 40}}},
+      {"a corner reaches three more tiles", {{10, 10}}, 4, {{10, 20, 50, 40}, {10, 40, 50, 60}}},
+  };
+  std::vector<uint32_t> picture(200 * 120);
+  const GpuViewport viewport{10, 20, 400, 240, 0, 1};
+  ShownTiles shown;
+  for (const TileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(picture.begin(), picture.end(), 0xFF000000u);  // alpha alone is no colour
+    for (auto [x, y] : c.lit) picture[size_t(y * 200 + x)] = 0xFF010000u;
+    FindShownTiles(picture.data(), 200, 120, 20, 12, viewport, shown);
+    EXPECT_EQ(shown.tilesTotal, 240);
+    EXPECT_EQ(shown.tilesShown, c.tilesShown);
+    ASSERT_EQ(shown.count, int(c.rects.size()));
+    for (int i = 0; i < shown.count; ++i) {
+      EXPECT_EQ(shown.rects[i].left, c.rects[size_t(i)].left) << i;
+      EXPECT_EQ(shown.rects[i].top, c.rects[size_t(i)].top) << i;
+      EXPECT_EQ(shown.rects[i].right, c.rects[size_t(i)].right) << i;
+      EXPECT_EQ(shown.rects[i].bottom, c.rects[size_t(i)].bottom) << i;
+    }
+  }
+  // Every tile lit: one rectangle per row, edge to edge of the viewport.
+  std::fill(picture.begin(), picture.end(), 0xFFFFFFFFu);
+  FindShownTiles(picture.data(), 200, 120, 20, 12, viewport, shown);
+  ASSERT_EQ(shown.count, 12);
+  EXPECT_EQ(shown.rects[11].left, 10);
+  EXPECT_EQ(shown.rects[11].right, 410);
+  EXPECT_EQ(shown.rects[11].bottom, 260);
+  // More tiles than rectangles can hold: nothing found rather than a write past them.
+  FindShownTiles(picture.data(), 200, 120, 40, 40, viewport, shown);
+  EXPECT_EQ(shown.count, 0);
+}
 
 // [SECTION] The effect list, without a device
 
@@ -323,6 +375,33 @@ TEST_P(ChainPictures, GlowBrightensAroundABrightObjectAndLeavesDarkDark) {
   EXPECT_GT(near, further);
   EXPECT_EQ(Pixel(w_ / 20, h_ / 20), 0u);
   EXPECT_EQ(Pixel(w_ / 2, h_ / 2), 0xFFFFFFu);  // already white: stays white
+}
+
+TEST_P(ChainPictures, GlowDrawnWhereItShowsEqualsTheGlowDrawnWhole) {
+  RegisterGlow();
+  // Bright spots on grey in the middle, at a tile's edge and in two corners.
+  auto draw = [&](bool onlyWhereShown) {
+    Chain().SetAddOnlyWhereShown(onlyWhereShown);
+    BeginFrame(0xFF303030);
+    Rect(0.40f, 0.45f, 0.04f, 0.06f, 0xFFFFFFFF);
+    Rect(0.0995f, 0.25f, 0.01f, 0.01f, 0xFFFFF0C0);
+    Rect(0.0f, 0.0f, 0.02f, 0.02f, 0xFFFFFFFF);
+    Rect(0.98f, 0.97f, 0.02f, 0.03f, 0xFFFFFFFF);
+    Chain().RunStage(nullptr, nullptr);
+    Device().EndScene();
+    return ReadBackBuffer(*Device().Device());
+  };
+  const Picture whole = draw(false);
+  const Picture tiled = draw(true);
+  const ShownTiles& shown = Chain().LastShownTiles();
+  EXPECT_GT(shown.tilesShown, 0);
+  EXPECT_LT(shown.tilesShown * 4, shown.tilesTotal);  // most of the screen was left alone
+  ASSERT_EQ(whole.pixels.size(), tiled.pixels.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < whole.pixels.size(); ++i) differing += whole.pixels[i] != tiled.pixels[i];
+  EXPECT_EQ(differing, 0u);
+  // The glow did show: brighter than the grey beside the middle spot.
+  EXPECT_GT(Channel(Pixel(uint32_t(0.44f * float(w_)) + 3, h_ / 2), 8), 0x30);
 }
 
 TEST_P(ChainPictures, DepthOfFieldBlursTheFarFieldAndKeepsTheFocusSharp) {

@@ -31,6 +31,7 @@ void PostProcessChain::Initialize() {
     ready_ = ready_ && surfaces_[t] != nullptr;
   }
   depthSurface_ = textures_.GetSurface(depth_, 0);
+  readBack_.reserve(size_t(kPostSmallWidth) * kPostSmallHeight);
 }
 
 PostProcessChain::~PostProcessChain() { Release(); }
@@ -206,7 +207,10 @@ void PostProcessChain::Run() {
         pushed = false;
         device_.SetViewport(saved.x, saved.y, saved.width, saved.height);
       }
-      DrawPass(ref, pass, input, full, texel);
+      if (drawnInto < 0 && !full && addOnlyWhereShown_ && AddsOntoThePicture(ref, pass))
+        DrawWhereInputShows(ref, pass, input, texel, saved);
+      else
+        DrawPass(ref, pass, input, full, texel);
       if (draws_.size() < draws_.capacity()) {
         DrawRecord record{};
         CopyText(record.technique, pass);
@@ -263,4 +267,45 @@ void PostProcessChain::DrawPass(const EffectRef& ref, const char* technique, int
     effects_.EndPass(ref);
   }
   effects_.End(ref);
+}
+
+// Only the blend states of the technique's first pass tell: the chain's
+// techniques have one pass each.
+bool PostProcessChain::AddsOntoThePicture(const EffectRef& ref, const char* technique) const {
+  if (ref.index < 0) return false;
+  const EffectSource& source = effects_.Entry(ref.index).source;
+  const int t = source.FindTechnique(technique);
+  if (t < 0 || source.techniques[size_t(t)].passes.empty()) return false;
+  uint32_t blend = 0, from = 0, onto = 0;
+  for (const EffectRenderState& state : source.techniques[size_t(t)].passes[0].states) {
+    if (state.state == kRsAlphaBlendEnable) blend = state.value;
+    if (state.state == kRsSrcBlend) from = state.value;
+    if (state.state == kRsDestBlend) onto = state.value;
+  }
+  return blend != 0 && from == kBlendOne && onto == kBlendOne;
+}
+
+// The small input is read back (the passes that made it have to be finished
+// for the screen pass anyway) and the pass drawn under one scissor rectangle
+// per run of tiles that hold colour; when most tiles do, in one draw.
+void PostProcessChain::DrawWhereInputShows(const EffectRef& ref, const char* technique, int input,
+                                           const float texel[2], const GpuViewport& viewport) {
+  constexpr int kTilesX = 20, kTilesY = 12;
+  const int role = RoleOf(input);
+  if (role < 0 || GpuFailed(device_.Device()->ReadSurface(surfaces_[role], readBack_)) ||
+      readBack_.size() != size_t(kPostSmallWidth) * kPostSmallHeight) {
+    DrawPass(ref, technique, input, false, texel);
+    return;
+  }
+  FindShownTiles(readBack_.data(), kPostSmallWidth, kPostSmallHeight, kTilesX, kTilesY, viewport, shown_);
+  if (shown_.tilesShown * 4 >= shown_.tilesTotal * 3) {
+    DrawPass(ref, technique, input, false, texel);
+    return;
+  }
+  device_.SetRenderState(kRsScissorTestEnable, 1);
+  for (int i = 0; i < shown_.count; ++i) {
+    device_.Device()->SetScissorRect(shown_.rects[i]);
+    DrawPass(ref, technique, input, false, texel);
+  }
+  device_.SetRenderState(kRsScissorTestEnable, 0);
 }

@@ -10,6 +10,7 @@
 
 #include "render/effect_cache.h"
 #include "render/geometry_buffers.h"
+#include "render/post/shown_tiles.h"
 #include "render/texture_cache.h"
 
 // Full-size work happens at this size whatever the screen size.
@@ -91,9 +92,21 @@ class PostProcessChain {
     int output;
   };
   const std::vector<DrawRecord>& LastRunDraws() const { return draws_; }
+  // An effect's last pass that adds a small picture onto the screen (its
+  // blend One, One) is drawn only over the tiles where that picture holds
+  // colour: such a pass must add nothing where its input is black, as
+  // "Screen" of the Glow does. Off, it covers the whole viewport (for tests
+  // and measurements).
+  void SetAddOnlyWhereShown(bool on) { addOnlyWhereShown_ = on; }
+  // What the last such pass found in its input (it draws in one piece when
+  // most tiles hold colour).
+  const ShownTiles& LastShownTiles() const { return shown_; }
 
  private:
   void DrawPass(const EffectRef& ref, const char* technique, int input, bool full, const float texel[2]);
+  bool AddsOntoThePicture(const EffectRef& ref, const char* technique) const;
+  void DrawWhereInputShows(const EffectRef& ref, const char* technique, int input, const float texel[2],
+                           const GpuViewport& viewport);
   // Copies between targets by their roles (a full target into a small one
   // is shrunk), through surfaces kept from Initialize: no allocation.
   void CopyTarget(int from, int to);
@@ -114,4 +127,7 @@ class PostProcessChain {
   GpuSurface* depthSurface_ = nullptr;
   int quad_ = -1;
   std::vector<DrawRecord> draws_;
+  bool addOnlyWhereShown_ = true;
+  std::vector<uint32_t> readBack_;  // the small input, read back; sized once
+  ShownTiles shown_;
 };

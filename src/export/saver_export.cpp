@@ -2,6 +2,7 @@
 #include "export/saver_export.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "export/desktop_files.h"
 #include "export/export_description.h"
 #include "export/export_paths.h"
+#include "export/scene_files.h"
 #include "media/archive_writer.h"
 #include "media/pack_embed.h"
 #include "platform/file_io.h"
@@ -37,6 +39,10 @@ bool MakeStage(const fs::path& out, fs::path& stage, std::string& error) {
     return false;
   }
   stage = pattern;
+  // mkdtemp makes it private; the output folder gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  ::chmod(stage.c_str(), 0777 & ~mask);
   return true;
 }
 
@@ -75,8 +81,16 @@ int CopySceneFiles(const std::vector<std::string>& files, const fs::path& root, 
       result.skipped.push_back(name);
       continue;
     }
-    if (!fs::is_regular_file(source)) {
+    // The name as the loaders ask for it becomes the member; the file may
+    // differ from it in letter case.
+    const std::string found = FindOnDisk(name);
+    if (found.empty()) {
       progress.Line("missing " + name + ": skipped");
+      result.skipped.push_back(name);
+      continue;
+    }
+    if (!exportpath::ResolveBelow(work, found, false, source, why)) {
+      progress.Line("refused " + name + ": " + why);
       result.skipped.push_back(name);
       continue;
     }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <stdlib.h>
 
 #include <tinyxml.h>
 
@@ -12,6 +14,8 @@
 #include "model/anim_graph.h"
 #include "nodes/all_types.h"
 #include "platform/file_io.h"
+#include "platform/window_system.h"
+#include "render/render_device.h"
 #include "scene/scene.h"
 #include "scene/scene_members.h"
 #include "scene/scene_services.h"
@@ -88,7 +92,9 @@ void AddCachedFiles(SceneServices& services, const SoundSystem* sound, ExportKin
     const TextureEntry& e = services.textures.Entry(i);
     if (e.created || e.name[0] == '\0' || std::strcmp(e.name, "Screen") == 0) continue;
     const std::string name = std::string(e.folder) + e.name;
-    if (!IsEditorFile(name)) out.Add(name);
+    // A model's texture is looked for beside the model first: that miss
+    // leaves an entry too, for a file that is not there.
+    if (!IsEditorFile(name) && !FindOnDisk(name).empty()) out.Add(name);
   }
   if (kind == ExportKind::kSaver) {
     for (int i = 0; i < services.effects.Count(); ++i) {
@@ -113,19 +119,62 @@ void AddCachedFiles(SceneServices& services, const SoundSystem* sound, ExportKin
   }
 }
 
+namespace {
+
+// The device the scene's nodes load with, as in the editor: some load files
+// only when the device can draw what they are for (shaders of a water
+// surface). Offscreen, without a display; without one where that fails.
+struct CollectingDevice {
+  CollectingDevice() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
+    if (!VideoInit()) return;
+    WindowDesc desc;
+    desc.style = WindowStyle::kTestWindow;
+    desc.title = "export";
+    desc.width = 64, desc.height = 48;
+    desc.forDevice = true;
+    window = CreateAppWindow(desc, nullptr);
+    if (window == kNoWindow) return;
+    DisplayFacts facts;
+    facts.description = "export";
+    facts.modes = {{64, 48, 32}};
+    if (device.EnumerateAdapters({facts}) != 0) return;
+    device.SetDisplayMode(64, 48, 32, 0);
+    device.SetWaitForVerticalRetrace(false);
+    if (device.CreateDevice(window) != 0) return;
+    services.geometry.Initialize(window);
+    services.textures.Initialize(device.BackBufferFormat, nullptr);
+  }
+  ~CollectingDevice() {
+    if (window != kNoWindow) DestroyAppWindow(window);
+  }
+  CollectingDevice(const CollectingDevice&) = delete;
+  CollectingDevice& operator=(const CollectingDevice&) = delete;
+
+  WindowHandle window = kNoWindow;
+  RenderDevice device;
+  SceneServices services{device};
+};
+
+}  // namespace
+
 bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFileList& out, std::string& error) {
-  DevicelessServices offline;
+  auto loading = std::make_unique<CollectingDevice>();
+  SceneServices& services = loading->services;
   // The effects and templates the saver loads from "Data\Shaders" (the
   // editor has them loaded already).
-  offline.services.effects.LoadAll();
-  Scene scene{ProgramTypes(), offline};
-  scene.Initialise();
-  SceneLoadReport report;
-  if (scene.LoadScene(sceneFile.c_str(), &report) != kSceneLoaded) {
-    error = "cannot load the scene " + sceneFile + (report.error.empty() ? "" : ": " + report.error);
-    return false;
+  services.effects.LoadAll();
+  {
+    Scene scene{ProgramTypes(), services};
+    scene.Initialise();
+    SceneLoadReport report;
+    if (scene.LoadScene(sceneFile.c_str(), &report) != kSceneLoaded) {
+      error = "cannot load the scene " + sceneFile + (report.error.empty() ? "" : ": " + report.error);
+      return false;
+    }
+    AddCachedFiles(services, &TheSoundSystem(), kind, out);
   }
-  AddCachedFiles(offline.services, &TheSoundSystem(), kind, out);
 
   // What the caches do not keep: sequences of graphs, camera keys, sounds
   // (no sound device here), and textures models name.
@@ -142,8 +191,40 @@ bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFile
     ExportFileList named;
     AddFileProperties(*document.RootElement(), named);
     for (const std::string& name : named.Names())
-      if (!IsEditorFile(name) && std::filesystem::is_regular_file(DiskPath(name))) out.Add(name);
+      if (!IsEditorFile(name) && !FindOnDisk(name).empty()) out.Add(name);
   }
   error.clear();
   return true;
+}
+
+std::string FindOnDisk(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string path = DiskPath(name);
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) return path;
+  // Scenes made on a system that ignores letter case name files in any case:
+  // each part of the path is matched without regard to it.
+  fs::path found = path.size() > 0 && path[0] == '/' ? fs::path("/") : fs::path(".");
+  for (const fs::path& part : fs::path(path).relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (fs::exists(found / part, ec)) {
+      found /= part;
+      continue;
+    }
+    bool matched = false;
+    for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string entry = it->path().filename().string(), wanted = part.string();
+      if (entry.size() == wanted.size() &&
+          std::equal(entry.begin(), entry.end(), wanted.begin(),
+                     [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); })) {
+        found /= entry;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) return "";
+  }
+  if (!fs::is_regular_file(found, ec)) return "";
+  std::string result = found.lexically_normal().string();
+  return result;
 }

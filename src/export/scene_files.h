@@ -37,8 +37,14 @@ bool IsEditorFile(const std::string& name);
 // always), samples, streams, animation graphs each followed by its sequences.
 void AddCachedFiles(SceneServices& services, const SoundSystem* sound, ExportKind kind, ExportFileList& out);
 
+// The file a name stands for below the working folder: the name itself
+// with '/' separators when it is there, else the file whose path matches it
+// without regard to letter case; empty when there is none.
+std::string FindOnDisk(const std::string& name);
+
 // Without an editor: loads sceneFile (relative to the working folder, where
-// its files are read from) without a device, as the editor would, and
+// its files are read from) on an offscreen device (none where that cannot be
+// made), as the editor would, and
 // appends what its caches hold, the effects of "Data/Shaders", and every
 // file the scene and its models and graphs name (file properties of nodes
 // and modifiers included, so sounds and camera keys are found without a

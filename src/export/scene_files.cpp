@@ -159,26 +159,13 @@ struct CollectingDevice {
 
 }  // namespace
 
-bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFileList& out, std::string& error) {
-  auto loading = std::make_unique<CollectingDevice>();
-  SceneServices& services = loading->services;
-  // The effects and templates the saver loads from "Data\Shaders" (the
-  // editor has them loaded already).
-  services.effects.LoadAll();
-  {
-    Scene scene{ProgramTypes(), services};
-    scene.Initialise();
-    SceneLoadReport report;
-    if (scene.LoadScene(sceneFile.c_str(), &report) != kSceneLoaded) {
-      error = "cannot load the scene " + sceneFile + (report.error.empty() ? "" : ": " + report.error);
-      return false;
-    }
-    AddCachedFiles(services, &TheSoundSystem(), kind, out);
-  }
-
+void CollectExportFiles(SceneServices& services, const SoundSystem* sound, const std::string& sceneFile,
+                        ExportKind kind, ExportFileList& out) {
+  AddCachedFiles(services, sound, kind, out);
   // What the caches do not keep: sequences of graphs, camera keys, sounds
-  // (no sound device here), and textures models name.
+  // without a sound device, and the textures models name.
   std::vector<SceneMember> members;
+  std::string error;
   if (CollectSceneMembers(".", sceneFile, members, error)) {
     for (const SceneMember& member : members)
       if (member.found && !(IsEditorFile(member.name) && !EndsWith(member.name, ".EMD"))) out.Add(member.name);
@@ -193,38 +180,60 @@ bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFile
     for (const std::string& name : named.Names())
       if (!IsEditorFile(name) && !FindOnDisk(name).empty()) out.Add(name);
   }
-  error.clear();
+}
+
+bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFileList& out, std::string& error) {
+  auto loading = std::make_unique<CollectingDevice>();
+  SceneServices& services = loading->services;
+  // The effects and templates the saver loads from "Data\Shaders" (the
+  // editor has them loaded already).
+  services.effects.LoadAll();
+  Scene scene{ProgramTypes(), services};
+  scene.Initialise();
+  SceneLoadReport report;
+  if (scene.LoadScene(sceneFile.c_str(), &report) != kSceneLoaded) {
+    error = "cannot load the scene " + sceneFile + (report.error.empty() ? "" : ": " + report.error);
+    return false;
+  }
+  CollectExportFiles(services, &TheSoundSystem(), sceneFile, kind, out);
   return true;
 }
+
+namespace {
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
+         });
+}
+
+// The file below folder whose path parts match parts[at..] without regard
+// to letter case; every folder that matches a part is tried in turn.
+std::filesystem::path FindParts(const std::filesystem::path& folder, const std::vector<std::string>& parts,
+                                size_t at) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (at == parts.size()) return fs::is_regular_file(folder, ec) ? folder : fs::path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!SameNoCase(it->path().filename().string(), parts[at])) continue;
+    fs::path found = FindParts(it->path(), parts, at + 1);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string FindOnDisk(const std::string& name) {
   namespace fs = std::filesystem;
   const std::string path = DiskPath(name);
   std::error_code ec;
   if (fs::is_regular_file(path, ec)) return path;
-  // Scenes made on a system that ignores letter case name files in any case:
-  // each part of the path is matched without regard to it.
-  fs::path found = path.size() > 0 && path[0] == '/' ? fs::path("/") : fs::path(".");
-  for (const fs::path& part : fs::path(path).relative_path()) {
-    if (part.empty() || part == ".") continue;
-    if (fs::exists(found / part, ec)) {
-      found /= part;
-      continue;
-    }
-    bool matched = false;
-    for (fs::directory_iterator it(found, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string entry = it->path().filename().string(), wanted = part.string();
-      if (entry.size() == wanted.size() &&
-          std::equal(entry.begin(), entry.end(), wanted.begin(),
-                     [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); })) {
-        found /= entry;
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) return "";
-  }
-  if (!fs::is_regular_file(found, ec)) return "";
-  std::string result = found.lexically_normal().string();
-  return result;
+  // Scenes made on a system that ignores letter case name files in any case.
+  std::vector<std::string> parts;
+  for (const fs::path& part : fs::path(path).relative_path())
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  if (parts.empty()) return "";
+  fs::path found = FindParts(!path.empty() && path[0] == '/' ? fs::path("/") : fs::path("."), parts, 0);
+  return found.empty() ? "" : found.lexically_normal().string();
 }

@@ -37,6 +37,13 @@ bool IsEditorFile(const std::string& name);
 // always), samples, streams, animation graphs each followed by its sequences.
 void AddCachedFiles(SceneServices& services, const SoundSystem* sound, ExportKind kind, ExportFileList& out);
 
+// What the editor exports: the files its caches hold for the scene loaded
+// from sceneFile (AddCachedFiles), then every file the scene and its models
+// and graphs name that the caches do not keep (camera keys, the sequences of
+// graphs, sounds while there is no sound device), those found on disk.
+void CollectExportFiles(SceneServices& services, const SoundSystem* sound, const std::string& sceneFile,
+                        ExportKind kind, ExportFileList& out);
+
 // The file a name stands for below the working folder: the name itself
 // with '/' separators when it is there, else the file whose path matches it
 // without regard to letter case; empty when there is none.
@@ -44,9 +51,7 @@ std::string FindOnDisk(const std::string& name);
 
 // Without an editor: loads sceneFile (relative to the working folder, where
 // its files are read from) on an offscreen device (none where that cannot be
-// made), as the editor would, and
-// appends what its caches hold, the effects of "Data/Shaders", and every
-// file the scene and its models and graphs name (file properties of nodes
-// and modifiers included, so sounds and camera keys are found without a
-// sound device). False with error when the scene cannot be loaded.
+// made) with the effects and templates of "Data/Shaders", as the editor
+// has them, and collects its files as CollectExportFiles does. False with
+// error when the scene cannot be loaded.
 bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFileList& out, std::string& error);

@@ -289,4 +289,70 @@ TEST_F(SaverExportTest, CommandLineRefusesWithAMessageAndExitCode) {
   EXPECT_FALSE(fs::exists("SaverData/OUT"));
 }
 
+// A scene written by hand: a music node whose start piece is on disk in
+// another letter case and whose loop piece is missing, a sound effect, and
+// an animated camera with its key file.
+constexpr const char kSoundScene[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Scene>
+  <SceneObjects>
+    <Node>
+      <Name val="Music"></Name>
+      <Type val="Music"></Type>
+      <Properties>
+        <Start_filname val="START.ogg"></Start_filname>
+        <Start_path val="Data/Sound/"></Start_path>
+        <Loop_filname val="loop.ogg"></Loop_filname>
+        <Loop_path val="Data/Sound/"></Loop_path>
+      </Properties>
+    </Node>
+    <Node>
+      <Name val="Surf"></Name>
+      <Type val="SFX"></Type>
+      <Properties>
+        <SFX_filname val="surf.wav"></SFX_filname>
+        <SFX_path val="Data\Sound\"></SFX_path>
+      </Properties>
+    </Node>
+    <Node>
+      <Name val="Fly"></Name>
+      <Type val="AnimatedCamera"></Type>
+      <Properties>
+        <CMD_File_filname val="fly.ecm"></CMD_File_filname>
+        <CMD_File_path val="Data/Cameras/"></CMD_File_path>
+      </Properties>
+    </Node>
+  </SceneObjects>
+</Scene>
+)";
+
+TEST_F(SaverExportTest, CommandLineCollectsWhatTheSceneNamesWhateverItsLetterCase) {
+  WriteText("Data/Scenes/sound.xml", kSoundScene);
+  WriteText("Data/sound/start.ogg", "start");
+  WriteText("Data/Sound/surf.wav", "surf");
+  WriteText("Data/Cameras/fly.ecm", "keys");
+  ExportFileList files;
+  std::string error;
+  ASSERT_TRUE(CollectSceneFiles("Data/Scenes/sound.xml", ExportKind::kSaver, files, error)) << error;
+  auto has = [&](const std::string& name) {
+    return std::find(files.Names().begin(), files.Names().end(), name) != files.Names().end();
+  };
+  EXPECT_TRUE(has("Data/Sound/START.ogg"));
+  EXPECT_TRUE(has("Data\\Sound\\surf.wav"));
+  EXPECT_TRUE(has("Data/Cameras/fly.ecm"));
+  EXPECT_FALSE(has("Data/Sound/loop.ogg"));  // not on disk: nothing to take along
+  EXPECT_EQ(FindOnDisk("data\\SOUND\\Start.OGG"), "Data/sound/start.ogg");
+  EXPECT_EQ(FindOnDisk("Data/Sound/loop.ogg"), "");
+
+  ExportRequest request = Request();
+  request.sceneFile = "Data/Scenes/sound.xml";
+  request.files = files.Names();
+  ExportResult result = ExportSaver(request, lines_);
+  ASSERT_TRUE(result.ok) << result.message;
+  auto pack = PackOf("SaverData/OUT/Saver.scr");
+  // Named in the pack as the loaders ask for it; read from the file on disk.
+  EXPECT_EQ(Member(pack, "Data\\Sound\\START.ogg"), "start");
+  EXPECT_EQ(Member(pack, "Data\\Sound\\surf.wav"), "surf");
+  EXPECT_EQ(Member(pack, "Data\\Cameras\\fly.ecm"), "keys");
+}
+
 }  // namespace

@@ -17,8 +17,9 @@ bool DecodeIcon(const std::vector<uint8_t>& file, std::vector<uint32_t>& pixels,
 // takes) to dest as PNG. False with error when it cannot be read or written.
 bool WriteIconPng(const std::string& source, const std::string& dest, std::string& error);
 
-// The xscreensaver option file for a saver named name (the file's name
-// without extension), its label label.
+// The xscreensaver option file for the saver program named name (its file
+// name, by which xscreensaver finds the option file name + ".xml"), shown
+// as label.
 std::string XscreensaverOptions(const std::string& name, const std::string& label);
 
 // The desktop entry that opens the saver at saverPath (absolute) with its

@@ -2,9 +2,11 @@
 #include "export/saver_export.h"
 
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -156,11 +158,17 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
     return Fail(result, "cannot read the saver template " + request.saverTemplate);
   if (ReadsFromOutput(description.outFolder, request.sceneFile, request.files, request.saverTemplate, error))
     return Fail(result, error);
+  // The files beside the saver are named after it; none may be the saver.
+  const std::string stem = Stem(description.saverFileName);
+  for (const std::string& beside : {std::string("settings.txt"), stem + ".png", stem + ".desktop"})
+    if (strcasecmp(beside.c_str(), description.saverFileName.c_str()) == 0)
+      return Fail(result, "[EXPORT] SaverFileName: \"" + description.saverFileName +
+                              "\" is the name of a file written beside the saver");
   progress.Line("exporting " + request.sceneFile + " to " + description.outFolder.string());
 
   fs::path stage;
   if (!MakeStage(description.outFolder, stage, error)) return Fail(result, error);
-  const fs::path packRoot = stage / "pack";
+  const fs::path packRoot = stage / ".pack";
 
   // The pack's tree: the scene, its files, then the description's pictures,
   // texts and settings.
@@ -180,7 +188,7 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
   progress.Line("packing " + std::to_string(files) + " files");
 
   ArchiveWriterOptions options;
-  options.level = request.packLevel;
+  options.level = std::clamp(request.packLevel, 0, 5);
   std::vector<uint8_t> archive;
   if (!PackFolder(packRoot.string(), options, archive, error)) return Fail(result, "packing: " + error, stage);
   exportpath::DeleteTree(packRoot, error);
@@ -201,7 +209,6 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
   }
 
   // What a desktop needs beside the saver, named after it.
-  const std::string stem = Stem(description.saverFileName);
   const fs::path finalFolder = fs::absolute(description.outFolder).lexically_normal();
   std::string iconPath;
   if (!fs::is_regular_file(description.icon)) {
@@ -213,9 +220,10 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
   } else {
     iconPath = (finalFolder / (stem + ".png")).string();
   }
-  const std::string options_ = XscreensaverOptions(stem, stem);
+  // xscreensaver finds a hack's option file by the program's name.
+  const std::string options_ = XscreensaverOptions(description.saverFileName, stem);
   const std::string entry = DesktopEntry(stem, (finalFolder / description.saverFileName).string(), iconPath);
-  if (!WriteFileAtomically((stage / (stem + ".xml")).string(), options_.data(), options_.size(), 0644, &error) ||
+  if (!WriteFileAtomically((stage / (description.saverFileName + ".xml")).string(), options_.data(), options_.size(), 0644, &error) ||
       !WriteFileAtomically((stage / (stem + ".desktop")).string(), entry.data(), entry.size(), 0644, &error))
     return Fail(result, error, stage);
 

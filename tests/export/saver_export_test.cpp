@@ -113,11 +113,11 @@ TEST_F(SaverExportTest, SaverDataExampleWritesTheSaverWithItsPackAndDesktopFiles
   EXPECT_EQ(result.saverPath, work_ / "SaverData/OUT/Saver.scr");
   // The working files are gone: no Data folder, nothing staged left behind.
   EXPECT_EQ(Tree("SaverData/OUT"),
-            (std::vector<std::string>{"Saver.desktop", "Saver.png", "Saver.scr", "Saver.xml", "settings.txt"}));
+            (std::vector<std::string>{"Saver.desktop", "Saver.png", "Saver.scr", "Saver.scr.xml", "settings.txt"}));
   EXPECT_EQ(Tree("SaverData"), (std::vector<std::string>{"Bitmap", "Bitmap/island.png", "Digits",
                                                           "Digits/digit_0.jpg", "Digits/digit_ddot.jpg", "OUT",
                                                           "OUT/Saver.desktop", "OUT/Saver.png", "OUT/Saver.scr",
-                                                          "OUT/Saver.xml", "OUT/settings.txt", "cfg",
+                                                          "OUT/Saver.scr.xml", "OUT/settings.txt", "cfg",
                                                           "cfg/Text.txt", "cfg/settings.txt", "export.ini"}));
   struct stat st;
   ASSERT_EQ(::stat("SaverData/OUT/Saver.scr", &st), 0);
@@ -146,7 +146,8 @@ TEST_F(SaverExportTest, SaverDataExampleWritesTheSaverWithItsPackAndDesktopFiles
   std::string entry = ReadText("SaverData/OUT/Saver.desktop");
   EXPECT_NE(entry.find("\nExec=" + out + "/Saver.scr /c\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=" + out + "/Saver.png\n"), std::string::npos) << entry;
-  EXPECT_NE(ReadText("SaverData/OUT/Saver.xml").find("<screensaver name=\"Saver\""), std::string::npos);
+  EXPECT_NE(ReadText("SaverData/OUT/Saver.scr.xml").find("<screensaver name=\"Saver.scr\" _label=\"Saver\""),
+            std::string::npos);
   // Missing pictures are reported, not fatal.
   EXPECT_NE(std::find(result.skipped.begin(), result.skipped.end(), "Clock/Table.jpg"), result.skipped.end());
 }
@@ -172,7 +173,7 @@ TEST_F(SaverExportTest, SecondExportReplacesTheFirstAndAFailedOneLeavesItWhole) 
   EXPECT_NE(failed.message.find("writing the saver"), std::string::npos) << failed.message;
   EXPECT_EQ(ReadText("SaverData/OUT/Saver.scr"), before);
   EXPECT_EQ(Tree("SaverData/OUT"),
-            (std::vector<std::string>{"Saver.desktop", "Saver.png", "Saver.scr", "Saver.xml", "settings.txt"}));
+            (std::vector<std::string>{"Saver.desktop", "Saver.png", "Saver.scr", "Saver.scr.xml", "settings.txt"}));
   for (const auto& e : fs::directory_iterator("SaverData"))
     EXPECT_EQ(e.path().filename().string().find(".OUT.export"), std::string::npos) << e.path();
 }
@@ -211,6 +212,15 @@ TEST_F(SaverExportTest, RefusedDescriptionsTouchNothing) {
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.message.find("inside the output folder"), std::string::npos) << result.message;
   EXPECT_TRUE(fs::exists("SaverData/cfg/settings.txt"));
+
+  // A saver named as a file written beside it would be overwritten by it.
+  for (const char* name : {"settings.txt", "Saver.PNG", "Saver.desktop"}) {
+    WriteText("SaverData/name.ini", std::string("[EXPORT]\nSaverFileName=") + name + "\n");
+    result = ExportSaver(Request("SaverData/name.ini"), lines_);
+    EXPECT_FALSE(result.ok) << name;
+    EXPECT_NE(result.message.find("is the name of a file written beside the saver"), std::string::npos)
+        << result.message;
+  }
 
   // No scene file known: nothing happens, and it is said.
   ExportRequest request = Request();

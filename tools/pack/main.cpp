@@ -14,6 +14,7 @@
 
 #include "media/archive_reader.h"
 #include "media/archive_writer.h"
+#include "media/pack_embed.h"
 #include "platform/file_io.h"
 #include "platform/resources.h"
 
@@ -183,11 +184,7 @@ int Embed(const std::string& saver, const std::string& archivePath, const std::s
   std::vector<uint8_t> archive;
   std::string error;
   if (!ReadWholeFile(archivePath, archive, &error)) return Fail(error);
-  ArchiveReader reader;
-  std::vector<ArchiveEntry> entries;
-  if (reader.List(archive.data(), archive.size(), entries) < 0)
-    return Fail(archivePath + ": " + ArchiveErrorText(reader.LastError()));
-  if (!UpdateResourceInFile(saver, output, kMediaDataType, kMediaDataId, archive, error)) return Fail(error);
+  if (!EmbedMediaPack(saver, archive, output, error)) return Fail(archivePath + ": " + error);
   return 0;
 }
 

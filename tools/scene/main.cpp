@@ -11,7 +11,7 @@
 #include "nodes/all_types.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
-#include "scene_members.h"
+#include "scene/scene_members.h"
 #include "scene/type_registry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "scene_members.h"
+#include "scene/scene_members.h"
 
 #include <algorithm>
 #include <cctype>

@@ -25,6 +25,8 @@ GuiRenderer::GuiRenderer(RenderDevice* device, TextureCache* textures) : device_
   keptQuads_.reserve(kReservedQuads);
   opaqueRects_.reserve(kReservedQuads / 8);
   copyRects_.reserve(kReservedQuads / 8);
+  damage_.reserve(16);
+  keptCopyRects_.reserve(kReservedQuads / 8);
   font_.Reset(skin_.font);
 }
 
@@ -139,6 +141,7 @@ void GuiRenderer::End() {
   quads_.insert(quads_.end(), overlayQuads_.begin(), overlayQuads_.end());
   overlayQuads_.clear();
   replayed_ = false;
+  damage_.clear();
   if (device_ == nullptr || !device_->HasDevice() || quads_.empty()) return;
   RenderDevice& d = *device_;
   d.SetRenderState(kRsZEnable, 0);
@@ -167,12 +170,30 @@ void GuiRenderer::End() {
   bool keepable = retained_ && Keepable(target);
   if (keepable && SameAsKept(target)) {
     // Only what reaches beyond the opaque areas is drawn; the copies of the
-    // areas come last, over whatever those quads left inside them.
-    DrawQuads(true);
+    // areas come last, over whatever those quads left inside them. Where
+    // quads changed inside them, every quad there is drawn again under a
+    // scissor (the opaque ones first give it a known ground) and kept.
+    DrawQuads(kReplay, nullptr);
     for (const GpuRect& r : copyRects_) d.Device()->StretchRect(kept_, &r, target, &r, kFilterPoint);
     replayed_ = true;
+    if (!damage_.empty()) {
+      d.SetRenderState(kRsScissorTestEnable, 1);
+      for (const GpuRect& area : copyRects_) {
+        for (const GpuRect& changed : damage_) {
+          GpuRect r{std::max(area.left, changed.left), std::max(area.top, changed.top),
+                    std::min(area.right, changed.right), std::min(area.bottom, changed.bottom)};
+          if (r.right <= r.left || r.bottom <= r.top) continue;
+          d.Device()->SetScissorRect(r);
+          DrawQuads(kWithin, &r);
+          d.Device()->StretchRect(target, &r, kept_, &r, kFilterPoint);
+        }
+      }
+      d.SetRenderState(kRsScissorTestEnable, 0);
+      keptQuads_.assign(quads_.begin(), quads_.end());
+    }
   } else {
-    DrawQuads(false);
+    damage_.clear();
+    DrawQuads(kAll, nullptr);
     if (keepable) {
       Keep(target);
     } else {
@@ -200,7 +221,7 @@ void GuiRenderer::AppendVertices(const Quad& q) {
   vertices_.insert(vertices_.end(), bytes, bytes + sizeof(v));
 }
 
-void GuiRenderer::DrawQuads(bool replay) {
+void GuiRenderer::DrawQuads(DrawMode mode, const GpuRect* within) {
   RenderDevice& d = *device_;
   size_t i = 0;
   bool blending = true;
@@ -213,7 +234,11 @@ void GuiRenderer::DrawQuads(bool replay) {
     GpuRect inner{}, outer{};
     for (; j < quads_.size() && quads_[j].texture == texture && quads_[j].opaque == opaque; ++j) {
       const Quad& q = quads_[j];
-      if (replay) {
+      if (mode == kWithin) {
+        GpuRect o = OuterPixels(q);
+        if (o.right <= within->left || o.left >= within->right || o.bottom <= within->top || o.top >= within->bottom)
+          continue;
+      } else if (mode == kReplay) {
         outer = OuterPixels(q);
         if (Covered(outer)) continue;  // lies on a kept area: copied
         if (q.opaque) {
@@ -338,21 +363,56 @@ bool GuiRenderer::Keepable(GpuSurface* target) {
   return !copyRects_.empty();
 }
 
-bool GuiRenderer::SameAsKept(const GpuSurface* target) const {
+bool GuiRenderer::SameAsKept(const GpuSurface* target) {
   if (!keptValid_ || target->Width() != keptWidth_ || target->Height() != keptHeight_ ||
       target->Format() != keptFormat_ || keptViewport_[0] != viewportX_ || keptViewport_[1] != viewportY_ ||
       keptViewport_[2] != viewportW_ || keptViewport_[3] != viewportH_ || keptQuads_.size() != quads_.size()) {
     return false;
   }
+  // Quads that changed in place mark where the kept picture is out of date
+  // (a few areas, merged when they meet); when the outermost opaque areas
+  // moved, the kept picture has nothing to give and the frame is drawn whole.
+  if (copyRects_.size() != keptCopyRects_.size()) return false;
+  for (size_t i = 0; i < copyRects_.size(); ++i) {
+    const GpuRect &a = copyRects_[i], &b = keptCopyRects_[i];
+    if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
+  }
   for (size_t i = 0; i < quads_.size(); ++i) {
     const Quad &a = quads_[i], &b = keptQuads_[i];
-    if (a.x1 != b.x1 || a.y1 != b.y1 || a.x2 != b.x2 || a.y2 != b.y2 || a.u1 != b.u1 || a.v1 != b.v1 ||
-        a.u2 != b.u2 || a.v2 != b.v2 || a.texture != b.texture || a.depth != b.depth || a.opaque != b.opaque ||
-        std::memcmp(a.colours, b.colours, sizeof(a.colours)) != 0) {
-      return false;
+    if (a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.u1 == b.u1 && a.v1 == b.v1 &&
+        a.u2 == b.u2 && a.v2 == b.v2 && a.texture == b.texture && a.depth == b.depth && a.opaque == b.opaque &&
+        std::memcmp(a.colours, b.colours, sizeof(a.colours)) == 0) {
+      continue;
     }
+    AddDamage(OuterPixels(a));
+    AddDamage(OuterPixels(b));
   }
   return true;
+}
+
+void GuiRenderer::AddDamage(GpuRect r) {
+  constexpr size_t kMostAreas = 8;
+  auto meets = [](const GpuRect& a, const GpuRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+  };
+  auto join = [](GpuRect& a, const GpuRect& b) {
+    a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  };
+  // Joined areas may meet others: join until none do.
+  for (size_t i = 0; i < damage_.size();) {
+    if (meets(damage_[i], r)) {
+      join(r, damage_[i]);
+      damage_.erase(damage_.begin() + long(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  if (damage_.size() == kMostAreas) {
+    for (const GpuRect& d : damage_) join(r, d);
+    damage_.clear();
+  }
+  damage_.push_back(r);
 }
 
 void GuiRenderer::Keep(GpuSurface* target) {
@@ -368,6 +428,7 @@ void GuiRenderer::Keep(GpuSurface* target) {
   }
   for (const GpuRect& r : copyRects_) g.StretchRect(target, &r, kept_, &r, kFilterPoint);
   keptQuads_.assign(quads_.begin(), quads_.end());
+  keptCopyRects_.assign(copyRects_.begin(), copyRects_.end());
   keptViewport_[0] = viewportX_, keptViewport_[1] = viewportY_;
   keptViewport_[2] = viewportW_, keptViewport_[3] = viewportH_;
   keptWidth_ = target->Width(), keptHeight_ = target->Height(), keptFormat_ = target->Format();

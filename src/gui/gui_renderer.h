@@ -54,8 +54,10 @@ class GuiRenderer {
   // beyond them are drawn. The screen shows the same pixels either way; off,
   // every quad is drawn every frame.
   void SetRetained(bool on);
-  // Whether the last End copied kept pixels instead of drawing all quads.
+  // Whether the last End copied kept pixels instead of drawing all quads,
+  // and in how many areas it drew changed quads again.
   bool Replayed() const { return replayed_; }
+  int ChangedAreas() const { return int(damage_.size()); }
   // Quads added between these are drawn after all others (drop-down lists
   // that must lie over later siblings).
   void BeginOverlay() { overlay_ = true; }
@@ -104,14 +106,18 @@ class GuiRenderer {
              float& advance);
   // [SECTION] Kept pictures
   void AppendVertices(const Quad& q);
-  void DrawQuads(bool replay);
+  // kAll: every quad; kReplay: those reaching beyond the kept areas;
+  // kWithin: those touching a rectangle of pixels.
+  enum DrawMode { kAll, kReplay, kWithin };
+  void DrawQuads(DrawMode mode, const GpuRect* within);
   void DrawFringe(const Quad& q, const GpuRect& inner, const GpuRect& outer);
   // The target pixels a quad may touch (outer) and those it surely covers
   // (inner); right and bottom excluded.
   GpuRect OuterPixels(const Quad& q) const;
   GpuRect InnerPixels(const Quad& q) const;
   bool Keepable(GpuSurface* target);
-  bool SameAsKept(const GpuSurface* target) const;
+  bool SameAsKept(const GpuSurface* target);  // also finds where quads changed
+  void AddDamage(GpuRect r);
   void Keep(GpuSurface* target);
   bool Covered(const GpuRect& r) const;
   bool StaticTexture(int texture) const;
@@ -135,8 +141,9 @@ class GuiRenderer {
   // the outermost of them (what is copied), and the frame they were kept of.
   bool retained_ = true, replayed_ = false, keptValid_ = false;
   float scaleX_ = 1, scaleY_ = 1;
-  std::vector<GpuRect> opaqueRects_, copyRects_;
+  std::vector<GpuRect> opaqueRects_, copyRects_, damage_;
   std::vector<Quad> keptQuads_;
+  std::vector<GpuRect> keptCopyRects_;
   float keptViewport_[4] = {};
   uint32_t keptWidth_ = 0, keptHeight_ = 0, keptFormat_ = 0;
   GpuSurface* kept_ = nullptr;  // the target's size and format

@@ -209,18 +209,26 @@ TEST_F(KeptPictureTest, AnUnchangedFrameCopiesItsOpaqueAreasAndLooksExactlyAsDra
   }
 }
 
-TEST_F(KeptPictureTest, AChangedWidgetIsDrawnAndKeptAgain) {
+TEST_F(KeptPictureTest, ChangedWidgetsAreDrawnAgainAndKept) {
   const GpuViewport view{0, 0, kW, kH, 0, 1};
   struct Change {
     const char* what;
     void (*apply)(GuiManager& gui);
+    bool inPlace;  // the same count of quads and outermost opaque areas: only changes are drawn
   };
-  // Each inside the window's opaque area, each changing one thing of its quads.
   const Change changes[] = {
-      {"tick (texels)", [](GuiManager& g) { g.SetState("IDG_Check2", 1); }},
-      {"slider value (places)", [](GuiManager& g) { g.SetValue("IDG_Slider", 90); }},
-      {"list selection (places)", [](GuiManager& g) { g.SetSelected("IDG_List", 7); }},
-      {"swatch colour (colours alone)", [](GuiManager& g) { g.SetColor("IDG_Swatch", 0.2f, 0.6f, 0.3f, 1); }},
+      {"tick (texels)", [](GuiManager& g) { g.SetState("IDG_Check2", 1); }, true},
+      {"slider value (places)", [](GuiManager& g) { g.SetValue("IDG_Slider", 90); }, true},
+      {"swatch colour (colours alone)", [](GuiManager& g) { g.SetColor("IDG_Swatch", 0.2f, 0.6f, 0.3f, 1); }, true},
+      // Areas far apart: the list's old and new selected rows and a tick.
+      {"list selection and a tick", [](GuiManager& g) {
+         g.SetSelected("IDG_List", 7);
+         g.SetState("IDG_Check", 0);
+       }, true},
+      {"a longer caption", [](GuiManager& g) { g.SetText("IDG_PanelText", "A panel holds other widgets, more"); },
+       false},
+      {"a panel moved (an opaque back inside the window's)", [](GuiManager& g) { g.SetY("IDG_Panel", 470); }, true},
+      {"the window moved (the outermost opaque area)", [](GuiManager& g) { g.SetX("IDW_Gallery", 6); }, false},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -229,13 +237,16 @@ TEST_F(KeptPictureTest, AChangedWidgetIsDrawnAndKeptAgain) {
     ASSERT_TRUE(gui->Renderer().Replayed());
     change.apply(*gui);
     // The picture kept before the change must not show, nor the one after it be lost.
-    auto changed = FrameOver(0xFF5A6878, view);
-    EXPECT_FALSE(gui->Renderer().Replayed());
+    auto changed = FrameOver(0xFF102030, view);
+    EXPECT_EQ(gui->Renderer().Replayed(), change.inPlace);
+    EXPECT_EQ(gui->Renderer().ChangedAreas() > 0, change.inPlace);
     auto kept = FrameOver(0xFF5A6878, view);
     EXPECT_TRUE(gui->Renderer().Replayed());
-    auto expected = DrawnWhole(0xFF5A6878, view);
+    EXPECT_EQ(gui->Renderer().ChangedAreas(), 0);
+    auto expected = DrawnWhole(0xFF102030, view);
+    auto expectedKept = DrawnWhole(0xFF5A6878, view);
     EXPECT_EQ(Differences(changed, expected), 0);
-    EXPECT_EQ(Differences(kept, expected), 0);
+    EXPECT_EQ(Differences(kept, expectedKept), 0);
   }
 }
 

@@ -366,28 +366,42 @@ bool GuiRenderer::Keepable(GpuSurface* target) {
 bool GuiRenderer::SameAsKept(const GpuSurface* target) {
   if (!keptValid_ || target->Width() != keptWidth_ || target->Height() != keptHeight_ ||
       target->Format() != keptFormat_ || keptViewport_[0] != viewportX_ || keptViewport_[1] != viewportY_ ||
-      keptViewport_[2] != viewportW_ || keptViewport_[3] != viewportH_ || keptQuads_.size() != quads_.size()) {
+      keptViewport_[2] != viewportW_ || keptViewport_[3] != viewportH_) {
     return false;
   }
-  // Quads that changed in place mark where the kept picture is out of date
-  // (a few areas, merged when they meet); when the outermost opaque areas
-  // moved, the kept picture has nothing to give and the frame is drawn whole.
+  // Changed quads mark where the kept picture is out of date (a few areas,
+  // merged when they meet); when the outermost opaque areas moved, the kept
+  // picture has nothing to give and the frame is drawn whole.
   if (copyRects_.size() != keptCopyRects_.size()) return false;
   for (size_t i = 0; i < copyRects_.size(); ++i) {
     const GpuRect &a = copyRects_[i], &b = keptCopyRects_[i];
     if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
   }
-  for (size_t i = 0; i < quads_.size(); ++i) {
-    const Quad &a = quads_[i], &b = keptQuads_[i];
-    if (a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.u1 == b.u1 && a.v1 == b.v1 &&
-        a.u2 == b.u2 && a.v2 == b.v2 && a.texture == b.texture && a.depth == b.depth && a.opaque == b.opaque &&
-        std::memcmp(a.colours, b.colours, sizeof(a.colours)) == 0) {
-      continue;
-    }
-    AddDamage(OuterPixels(a));
-    AddDamage(OuterPixels(b));
+  // A pixel whose covering quads are the same, in the same order, in both
+  // frames keeps its value. Quads equal at the start and at the end of both
+  // lists are left out; between them, lists of one length are compared
+  // quad by quad (a widget changed in place), others count as changed
+  // whole (text typed, a list opened).
+  const size_t n = quads_.size(), m = keptQuads_.size();
+  size_t first = 0, last = 0;
+  while (first < n && first < m && SameQuad(quads_[first], keptQuads_[first])) ++first;
+  while (last < n - first && last < m - first && SameQuad(quads_[n - 1 - last], keptQuads_[m - 1 - last])) ++last;
+  const bool pairs = n == m;
+  for (size_t i = first; i < n - last; ++i) {
+    if (pairs && SameQuad(quads_[i], keptQuads_[i])) continue;
+    AddDamage(OuterPixels(quads_[i]));
+  }
+  for (size_t i = first; i < m - last; ++i) {
+    if (pairs && SameQuad(quads_[i], keptQuads_[i])) continue;
+    AddDamage(OuterPixels(keptQuads_[i]));
   }
   return true;
+}
+
+bool GuiRenderer::SameQuad(const Quad& a, const Quad& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.u1 == b.u1 && a.v1 == b.v1 &&
+         a.u2 == b.u2 && a.v2 == b.v2 && a.texture == b.texture && a.depth == b.depth && a.opaque == b.opaque &&
+         std::memcmp(a.colours, b.colours, sizeof(a.colours)) == 0;
 }
 
 void GuiRenderer::AddDamage(GpuRect r) {

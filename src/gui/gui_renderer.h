@@ -118,6 +118,7 @@ class GuiRenderer {
   bool Keepable(GpuSurface* target);
   bool SameAsKept(const GpuSurface* target);  // also finds where quads changed
   void AddDamage(GpuRect r);
+  static bool SameQuad(const Quad& a, const Quad& b);
   void Keep(GpuSurface* target);
   bool Covered(const GpuRect& r) const;
   bool StaticTexture(int texture) const;

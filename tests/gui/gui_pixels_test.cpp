@@ -214,7 +214,7 @@ TEST_F(KeptPictureTest, ChangedWidgetsAreDrawnAgainAndKept) {
   struct Change {
     const char* what;
     void (*apply)(GuiManager& gui);
-    bool inPlace;  // the same count of quads and outermost opaque areas: only changes are drawn
+    bool inPlace;  // the same outermost opaque areas: only the changes are drawn
   };
   const Change changes[] = {
       {"tick (texels)", [](GuiManager& g) { g.SetState("IDG_Check2", 1); }, true},
@@ -225,8 +225,11 @@ TEST_F(KeptPictureTest, ChangedWidgetsAreDrawnAgainAndKept) {
          g.SetSelected("IDG_List", 7);
          g.SetState("IDG_Check", 0);
        }, true},
+      // Other counts of quads: the quads between those equal at both ends.
       {"a longer caption", [](GuiManager& g) { g.SetText("IDG_PanelText", "A panel holds other widgets, more"); },
-       false},
+       true},
+      {"a shorter caption", [](GuiManager& g) { g.SetText("IDG_L_Tree", "Tree"); }, true},
+      {"a tab sheet shown", [](GuiManager& g) { g.Show("IDG_Sheet2", true), g.Show("IDG_Sheet1", false); }, true},
       {"a panel moved (an opaque back inside the window's)", [](GuiManager& g) { g.SetY("IDG_Panel", 470); }, true},
       {"the window moved (the outermost opaque area)", [](GuiManager& g) { g.SetX("IDW_Gallery", 6); }, false},
   };

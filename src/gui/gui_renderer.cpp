@@ -1,6 +1,7 @@
 // Drawing of the GUI: skin elements cut into sprites, bitmap-font text with
 // justification, images and plain quads, clipped and collected, then drawn
-// as pre-transformed triangle lists grouped by texture.
+// as pre-transformed triangle lists grouped by texture, or copied from the
+// picture kept of the frame before where nothing changed.
 #include "gui/gui_renderer.h"
 
 #include <algorithm>

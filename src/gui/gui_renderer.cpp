@@ -1,6 +1,7 @@
 // Drawing of the GUI: skin elements cut into sprites, bitmap-font text with
 // justification, images and plain quads, clipped and collected, then drawn
-// as pre-transformed triangle lists grouped by texture.
+// as pre-transformed triangle lists grouped by texture, or copied from the
+// picture kept of the frame before where nothing changed.
 #include "gui/gui_renderer.h"
 
 #include <algorithm>
@@ -22,7 +23,16 @@ GuiRenderer::GuiRenderer(RenderDevice* device, TextureCache* textures) : device_
   quads_.reserve(kReservedQuads);
   overlayQuads_.reserve(kReservedQuads / 8);
   vertices_.reserve(kReservedQuads * 6 * sizeof(ScreenVertex));
+  keptQuads_.reserve(kReservedQuads);
+  opaqueRects_.reserve(kReservedQuads / 8);
+  copyRects_.reserve(kReservedQuads / 8);
+  damage_.reserve(16);
+  keptCopyRects_.reserve(kReservedQuads / 8);
   font_.Reset(skin_.font);
+}
+
+GuiRenderer::~GuiRenderer() {
+  if (device_ != nullptr) device_->ReleaseSurface(kept_);
 }
 
 bool GuiRenderer::LoadSkin(const char* skinFile, const char* dataRoot) {
@@ -95,6 +105,7 @@ bool GuiRenderer::OpaqueRegion(float u1, float v1, float u2, float v2) const {
 }
 
 void GuiRenderer::SetSkin(const SkinData& skin, const std::string& widthTable) {
+  keptValid_ = false;  // the same quads may read other texels
   skin_ = skin;
   font_.Reset(skin_.font);
   if (!widthTable.empty()) font_.ReadWidthTable(widthTable.data(), widthTable.size());
@@ -130,6 +141,8 @@ void GuiRenderer::Begin() {
 void GuiRenderer::End() {
   quads_.insert(quads_.end(), overlayQuads_.begin(), overlayQuads_.end());
   overlayQuads_.clear();
+  replayed_ = false;
+  damage_.clear();
   if (device_ == nullptr || !device_->HasDevice() || quads_.empty()) return;
   RenderDevice& d = *device_;
   d.SetRenderState(kRsZEnable, 0);
@@ -152,7 +165,65 @@ void GuiRenderer::End() {
   d.SetSamplerState(0, kSampMagFilter, oneToOne ? kFilterPoint : kFilterLinear);
   d.SetSamplerState(0, kSampMipFilter, kFilterNone);
   d.Device()->SetFVF(kScreenFvf);
-  const float sx = viewportW_ / UnitsWidth(), sy = viewportH_ / UnitsHeight();
+  scaleX_ = viewportW_ / UnitsWidth(), scaleY_ = viewportH_ / UnitsHeight();
+
+  GpuSurface* target = d.GetRenderTarget();
+  bool keepable = retained_ && Keepable(target);
+  if (keepable && SameAsKept(target)) {
+    // Only what reaches beyond the opaque areas is drawn; the copies of the
+    // areas come last, over whatever those quads left inside them. Where
+    // quads changed inside them, every quad there is drawn again under a
+    // scissor (the opaque ones first give it a known ground) and kept.
+    DrawQuads(kReplay, nullptr);
+    for (const GpuRect& r : copyRects_) d.Device()->StretchRect(kept_, &r, target, &r, kFilterPoint);
+    replayed_ = true;
+    if (!damage_.empty()) {
+      d.SetRenderState(kRsScissorTestEnable, 1);
+      for (const GpuRect& area : copyRects_) {
+        for (const GpuRect& changed : damage_) {
+          GpuRect r{std::max(area.left, changed.left), std::max(area.top, changed.top),
+                    std::min(area.right, changed.right), std::min(area.bottom, changed.bottom)};
+          if (r.right <= r.left || r.bottom <= r.top) continue;
+          d.Device()->SetScissorRect(r);
+          DrawQuads(kWithin, &r);
+          d.Device()->StretchRect(target, &r, kept_, &r, kFilterPoint);
+        }
+      }
+      d.SetRenderState(kRsScissorTestEnable, 0);
+      keptQuads_.assign(quads_.begin(), quads_.end());
+    }
+  } else {
+    damage_.clear();
+    DrawQuads(kAll, nullptr);
+    if (keepable) {
+      Keep(target);
+    } else {
+      keptValid_ = false;
+    }
+  }
+  d.ReleaseSurface(target);
+  d.SetRenderState(kRsZEnable, 1);
+  d.SetRenderState(kRsZWriteEnable, 1);
+  d.SetRenderState(kRsAlphaBlendEnable, 0);
+}
+
+// [SECTION] Kept pictures
+
+void GuiRenderer::AppendVertices(const Quad& q) {
+  // Pixel centres sit half a pixel in: shift so texels map one to one.
+  float x1 = viewportX_ + q.x1 * scaleX_ - 0.5f, y1 = viewportY_ + q.y1 * scaleY_ - 0.5f;
+  float x2 = viewportX_ + q.x2 * scaleX_ - 0.5f, y2 = viewportY_ + q.y2 * scaleY_ - 0.5f;
+  ScreenVertex v[6] = {
+      {x1, y2, 0.f, 1.f, q.colours[2], q.u1, q.v2}, {x1, y1, 0.f, 1.f, q.colours[0], q.u1, q.v1},
+      {x2, y2, 0.f, 1.f, q.colours[3], q.u2, q.v2}, {x2, y2, 0.f, 1.f, q.colours[3], q.u2, q.v2},
+      {x1, y1, 0.f, 1.f, q.colours[0], q.u1, q.v1}, {x2, y1, 0.f, 1.f, q.colours[1], q.u2, q.v1}};
+  for (ScreenVertex& vertex : v) vertex.z = q.depth;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(v);
+  vertices_.insert(vertices_.end(), bytes, bytes + sizeof(v));
+}
+
+void GuiRenderer::DrawQuads(DrawMode mode, const GpuRect* within) {
+  RenderDevice& d = *device_;
   size_t i = 0;
   bool blending = true;
   while (i < quads_.size()) {
@@ -160,33 +231,228 @@ void GuiRenderer::End() {
     bool opaque = quads_[i].opaque;
     size_t j = i;
     vertices_.clear();
+    const Quad* fringe = nullptr;  // an opaque quad whose edge pixels are drawn on their own
+    GpuRect inner{}, outer{};
     for (; j < quads_.size() && quads_[j].texture == texture && quads_[j].opaque == opaque; ++j) {
       const Quad& q = quads_[j];
-      // Pixel centres sit half a pixel in: shift so texels map one to one.
-      float x1 = viewportX_ + q.x1 * sx - 0.5f, y1 = viewportY_ + q.y1 * sy - 0.5f;
-      float x2 = viewportX_ + q.x2 * sx - 0.5f, y2 = viewportY_ + q.y2 * sy - 0.5f;
-      ScreenVertex v[6] = {
-          {x1, y2, 0.f, 1.f, q.colours[2], q.u1, q.v2}, {x1, y1, 0.f, 1.f, q.colours[0], q.u1, q.v1},
-          {x2, y2, 0.f, 1.f, q.colours[3], q.u2, q.v2}, {x2, y2, 0.f, 1.f, q.colours[3], q.u2, q.v2},
-          {x1, y1, 0.f, 1.f, q.colours[0], q.u1, q.v1}, {x2, y1, 0.f, 1.f, q.colours[1], q.u2, q.v1}};
-      for (ScreenVertex& vertex : v) vertex.z = q.depth;
-      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(v);
-      vertices_.insert(vertices_.end(), bytes, bytes + sizeof(v));
+      if (mode == kWithin) {
+        GpuRect o = OuterPixels(q);
+        if (o.right <= within->left || o.left >= within->right || o.bottom <= within->top || o.top >= within->bottom)
+          continue;
+      } else if (mode == kReplay) {
+        outer = OuterPixels(q);
+        if (Covered(outer)) continue;  // lies on a kept area: copied
+        if (q.opaque) {
+          inner = InnerPixels(q);
+          if (inner.right > inner.left && inner.bottom > inner.top) {
+            fringe = &q;
+            ++j;
+            break;
+          }
+        }
+      }
+      AppendVertices(q);
     }
-    if (textures_ != nullptr) {
+    if (textures_ != nullptr && (!vertices_.empty() || fringe != nullptr)) {
       textures_->BindOrWhite(0, texture);
     }
-    if (blending == opaque) {
+    if (blending == opaque && (!vertices_.empty() || fringe != nullptr)) {
       blending = !opaque;
       d.SetRenderState(kRsAlphaBlendEnable, blending ? 1 : 0);
     }
-    d.Device()->DrawPrimitiveUP(kPrimTriangleList, uint32_t((j - i) * 2), vertices_.data(), sizeof(ScreenVertex));
-    ++drawCalls_;
+    if (!vertices_.empty()) {
+      d.Device()->DrawPrimitiveUP(kPrimTriangleList, uint32_t(vertices_.size() / (3 * sizeof(ScreenVertex))),
+                                  vertices_.data(), sizeof(ScreenVertex));
+      ++drawCalls_;
+    }
+    if (fringe != nullptr) DrawFringe(*fringe, inner, outer);
     i = j;
   }
-  d.SetRenderState(kRsZEnable, 1);
-  d.SetRenderState(kRsZWriteEnable, 1);
-  d.SetRenderState(kRsAlphaBlendEnable, 0);
+}
+
+void GuiRenderer::DrawFringe(const Quad& q, const GpuRect& inner, const GpuRect& outer) {
+  // The quad drawn whole under a scissor for each strip between the pixels
+  // it surely covers (copied) and those it may touch: the same vertices give
+  // the same pixels at its edges.
+  RenderDevice& d = *device_;
+  vertices_.clear();
+  AppendVertices(q);
+  const GpuRect strips[4] = {{outer.left, outer.top, outer.right, inner.top},
+                             {outer.left, inner.bottom, outer.right, outer.bottom},
+                             {outer.left, inner.top, inner.left, inner.bottom},
+                             {inner.right, inner.top, outer.right, inner.bottom}};
+  d.SetRenderState(kRsScissorTestEnable, 1);
+  for (const GpuRect& strip : strips) {
+    if (strip.right <= strip.left || strip.bottom <= strip.top) continue;
+    d.Device()->SetScissorRect(strip);
+    d.Device()->DrawPrimitiveUP(kPrimTriangleList, 2, vertices_.data(), sizeof(ScreenVertex));
+    ++drawCalls_;
+  }
+  d.SetRenderState(kRsScissorTestEnable, 0);
+  vertices_.clear();
+}
+
+// A pixel is covered when its centre lies inside the quad's edges, which
+// run half a pixel before the layout position (see AppendVertices). Edges
+// within a rasteriser's snapping of a pixel centre may go either way: outer
+// takes such pixels in, inner leaves them out.
+GpuRect GuiRenderer::OuterPixels(const Quad& q) const {
+  constexpr float kSnap = 0.01f;
+  float x1 = viewportX_ + q.x1 * scaleX_ - 0.5f, y1 = viewportY_ + q.y1 * scaleY_ - 0.5f;
+  float x2 = viewportX_ + q.x2 * scaleX_ - 0.5f, y2 = viewportY_ + q.y2 * scaleY_ - 0.5f;
+  return {int32_t(std::ceil(x1 - kSnap)), int32_t(std::ceil(y1 - kSnap)), int32_t(std::floor(x2 + kSnap)) + 1,
+          int32_t(std::floor(y2 + kSnap)) + 1};
+}
+
+GpuRect GuiRenderer::InnerPixels(const Quad& q) const {
+  constexpr float kSnap = 0.01f;
+  float x1 = viewportX_ + q.x1 * scaleX_ - 0.5f, y1 = viewportY_ + q.y1 * scaleY_ - 0.5f;
+  float x2 = viewportX_ + q.x2 * scaleX_ - 0.5f, y2 = viewportY_ + q.y2 * scaleY_ - 0.5f;
+  return {int32_t(std::floor(x1 + kSnap)) + 1, int32_t(std::floor(y1 + kSnap)) + 1, int32_t(std::ceil(x2 - kSnap)),
+          int32_t(std::ceil(y2 - kSnap))};
+}
+
+bool GuiRenderer::Covered(const GpuRect& r) const {
+  for (const GpuRect& o : opaqueRects_) {
+    if (r.left >= o.left && r.top >= o.top && r.right <= o.right && r.bottom <= o.bottom) return true;
+  }
+  return false;
+}
+
+bool GuiRenderer::StaticTexture(int texture) const {
+  if (texture < 0 || texture == skinTexture_.index || texture == fontTexture_.index) return true;
+  // Pictures read from files keep their texels; render targets and image
+  // lists change under the same index.
+  if (textures_ == nullptr || texture >= textures_->Count()) return false;
+  const TextureEntry& e = textures_->Entry(texture);
+  return e.kind == 0 && !e.animated;
+}
+
+bool GuiRenderer::Keepable(GpuSurface* target) {
+  opaqueRects_.clear();
+  copyRects_.clear();
+  if (target == nullptr || target->Samples() > 1) return false;  // copies cannot write multisampled pixels
+  // Copies ignore these states: a frame drawn under other values is drawn whole.
+  const uint32_t expected[][2] = {{kRsScissorTestEnable, 0}, {kRsStencilEnable, 0}, {kRsColorWriteEnable, 0xF},
+                                  {kRsBlendOp, kBlendOpAdd}, {kRsSeparateAlphaBlendEnable, 0}};
+  for (const auto& [state, value] : expected) {
+    uint32_t v = value;
+    device_->GetRenderState(state, &v);
+    if (v != value) return false;
+  }
+  GpuRect all{0, 0, int32_t(target->Width()), int32_t(target->Height())};
+  for (const Quad& q : quads_) {
+    if (!StaticTexture(q.texture)) return false;
+    if (!q.opaque) continue;
+    GpuRect r = InnerPixels(q);
+    r.left = std::max(r.left, all.left), r.top = std::max(r.top, all.top);
+    r.right = std::min(r.right, all.right), r.bottom = std::min(r.bottom, all.bottom);
+    if (r.right > r.left && r.bottom > r.top) opaqueRects_.push_back(r);
+  }
+  // Only the outermost areas are copied (an area inside another comes with it).
+  for (size_t i = 0; i < opaqueRects_.size(); ++i) {
+    const GpuRect& r = opaqueRects_[i];
+    bool inside = false;
+    for (size_t k = 0; k < opaqueRects_.size() && !inside; ++k) {
+      const GpuRect& o = opaqueRects_[k];
+      bool within = r.left >= o.left && r.top >= o.top && r.right <= o.right && r.bottom <= o.bottom;
+      bool same = r.left == o.left && r.top == o.top && r.right == o.right && r.bottom == o.bottom;
+      inside = k != i && within && (!same || k < i);
+    }
+    if (!inside) copyRects_.push_back(r);
+  }
+  return !copyRects_.empty();
+}
+
+bool GuiRenderer::SameAsKept(const GpuSurface* target) {
+  if (!keptValid_ || target->Width() != keptWidth_ || target->Height() != keptHeight_ ||
+      target->Format() != keptFormat_ || keptViewport_[0] != viewportX_ || keptViewport_[1] != viewportY_ ||
+      keptViewport_[2] != viewportW_ || keptViewport_[3] != viewportH_) {
+    return false;
+  }
+  // Changed quads mark where the kept picture is out of date (a few areas,
+  // merged when they meet); when the outermost opaque areas moved, the kept
+  // picture has nothing to give and the frame is drawn whole.
+  if (copyRects_.size() != keptCopyRects_.size()) return false;
+  for (size_t i = 0; i < copyRects_.size(); ++i) {
+    const GpuRect &a = copyRects_[i], &b = keptCopyRects_[i];
+    if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
+  }
+  // A pixel whose covering quads are the same, in the same order, in both
+  // frames keeps its value. Quads equal at the start and at the end of both
+  // lists are left out; between them, lists of one length are compared
+  // quad by quad (a widget changed in place), others count as changed
+  // whole (text typed, a list opened).
+  const size_t n = quads_.size(), m = keptQuads_.size();
+  size_t first = 0, last = 0;
+  while (first < n && first < m && SameQuad(quads_[first], keptQuads_[first])) ++first;
+  while (last < n - first && last < m - first && SameQuad(quads_[n - 1 - last], keptQuads_[m - 1 - last])) ++last;
+  const bool pairs = n == m;
+  for (size_t i = first; i < n - last; ++i) {
+    if (pairs && SameQuad(quads_[i], keptQuads_[i])) continue;
+    AddDamage(OuterPixels(quads_[i]));
+  }
+  for (size_t i = first; i < m - last; ++i) {
+    if (pairs && SameQuad(quads_[i], keptQuads_[i])) continue;
+    AddDamage(OuterPixels(keptQuads_[i]));
+  }
+  return true;
+}
+
+bool GuiRenderer::SameQuad(const Quad& a, const Quad& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.u1 == b.u1 && a.v1 == b.v1 &&
+         a.u2 == b.u2 && a.v2 == b.v2 && a.texture == b.texture && a.depth == b.depth && a.opaque == b.opaque &&
+         std::memcmp(a.colours, b.colours, sizeof(a.colours)) == 0;
+}
+
+void GuiRenderer::AddDamage(GpuRect r) {
+  constexpr size_t kMostAreas = 8;
+  auto meets = [](const GpuRect& a, const GpuRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+  };
+  auto join = [](GpuRect& a, const GpuRect& b) {
+    a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  };
+  // Joined areas may meet others: join until none do.
+  for (size_t i = 0; i < damage_.size();) {
+    if (meets(damage_[i], r)) {
+      join(r, damage_[i]);
+      damage_.erase(damage_.begin() + long(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  if (damage_.size() == kMostAreas) {
+    for (const GpuRect& d : damage_) join(r, d);
+    damage_.clear();
+  }
+  damage_.push_back(r);
+}
+
+void GuiRenderer::Keep(GpuSurface* target) {
+  GpuDevice& g = *device_->Device();
+  if (kept_ == nullptr || kept_->Width() != target->Width() || kept_->Height() != target->Height() ||
+      kept_->Format() != target->Format()) {
+    device_->ReleaseSurface(kept_);
+    if (GpuFailed(g.CreateRenderTarget(target->Width(), target->Height(), target->Format(), 0, &kept_))) {
+      kept_ = nullptr;
+      keptValid_ = false;
+      return;
+    }
+  }
+  for (const GpuRect& r : copyRects_) g.StretchRect(target, &r, kept_, &r, kFilterPoint);
+  keptQuads_.assign(quads_.begin(), quads_.end());
+  keptCopyRects_.assign(copyRects_.begin(), copyRects_.end());
+  keptViewport_[0] = viewportX_, keptViewport_[1] = viewportY_;
+  keptViewport_[2] = viewportW_, keptViewport_[3] = viewportH_;
+  keptWidth_ = target->Width(), keptHeight_ = target->Height(), keptFormat_ = target->Format();
+  keptValid_ = true;
+}
+
+void GuiRenderer::SetRetained(bool on) {
+  retained_ = on;
+  keptValid_ = false;
 }
 
 // [SECTION] Quads

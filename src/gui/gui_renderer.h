@@ -2,7 +2,9 @@
 // drawing primitives every widget uses (skin elements, text, images, plain
 // and gradient quads), all clipped to a rectangle in layout units. Quads are
 // collected through a frame into storage sized once and drawn at End in as
-// few draws as the texture changes allow; tests read the collected quads.
+// few draws as the texture changes allow; a frame like the one before copies
+// what lies on opaque backgrounds from a picture kept of it instead of
+// drawing it again. Tests read the collected quads.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,9 @@ class GuiRenderer {
  public:
   // Device and cache may be null: quads are then only collected.
   GuiRenderer(RenderDevice* device, TextureCache* textures);
+  ~GuiRenderer();
+  GuiRenderer(const GuiRenderer&) = delete;
+  GuiRenderer& operator=(const GuiRenderer&) = delete;
 
   // Reads the skin file from disk; its textures and the width table are read
   // from dataRoot + "Data/GUI/". False when the file cannot be read or
@@ -43,6 +48,16 @@ class GuiRenderer {
   // [SECTION] Frame
   void Begin();  // empties the quads and reads the viewport
   void End();    // draws them (with a device)
+  // Kept pictures (on by default): when a frame's quads, viewport and target
+  // are those of the frame before, the pixels under its opaque backgrounds
+  // are copied from a picture of that frame and only the quads reaching
+  // beyond them are drawn. The screen shows the same pixels either way; off,
+  // every quad is drawn every frame.
+  void SetRetained(bool on);
+  // Whether the last End copied kept pixels instead of drawing all quads,
+  // and in how many areas it drew changed quads again.
+  bool Replayed() const { return replayed_; }
+  int ChangedAreas() const { return int(damage_.size()); }
   // Quads added between these are drawn after all others (drop-down lists
   // that must lie over later siblings).
   void BeginOverlay() { overlay_ = true; }
@@ -89,6 +104,24 @@ class GuiRenderer {
   bool OpaqueRegion(float u1, float v1, float u2, float v2) const;
   void Glyph(unsigned char c, const GuiRect& clip, float x, float y, float size, uint32_t colour, float depth,
              float& advance);
+  // [SECTION] Kept pictures
+  void AppendVertices(const Quad& q);
+  // kAll: every quad; kReplay: those reaching beyond the kept areas;
+  // kWithin: those touching a rectangle of pixels.
+  enum DrawMode { kAll, kReplay, kWithin };
+  void DrawQuads(DrawMode mode, const GpuRect* within);
+  void DrawFringe(const Quad& q, const GpuRect& inner, const GpuRect& outer);
+  // The target pixels a quad may touch (outer) and those it surely covers
+  // (inner); right and bottom excluded.
+  GpuRect OuterPixels(const Quad& q) const;
+  GpuRect InnerPixels(const Quad& q) const;
+  bool Keepable(GpuSurface* target);
+  bool SameAsKept(const GpuSurface* target);  // also finds where quads changed
+  void AddDamage(GpuRect r);
+  static bool SameQuad(const Quad& a, const Quad& b);
+  void Keep(GpuSurface* target);
+  bool Covered(const GpuRect& r) const;
+  bool StaticTexture(int texture) const;
 
   RenderDevice* device_;
   TextureCache* textures_;
@@ -105,4 +138,14 @@ class GuiRenderer {
   float whiteU_ = 0, whiteV_ = 0;
   int skinW_ = 0, skinH_ = 0;
   std::vector<uint32_t> transparentSums_;  // summed-area table of texels with alpha below 255
+  // Kept pictures: this frame's opaque areas (inner pixels of opaque quads),
+  // the outermost of them (what is copied), and the frame they were kept of.
+  bool retained_ = true, replayed_ = false, keptValid_ = false;
+  float scaleX_ = 1, scaleY_ = 1;
+  std::vector<GpuRect> opaqueRects_, copyRects_, damage_;
+  std::vector<Quad> keptQuads_;
+  std::vector<GpuRect> keptCopyRects_;
+  float keptViewport_[4] = {};
+  uint32_t keptWidth_ = 0, keptHeight_ = 0, keptFormat_ = 0;
+  GpuSurface* kept_ = nullptr;  // the target's size and format
 };

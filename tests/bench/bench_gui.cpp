@@ -1,7 +1,10 @@
 // bench_gui: what the widget toolkit costs per frame on the headless device
 // at 1024 x 768: the gallery (one of every widget kind) updated and drawn,
-// waited for with a one-pixel read-back, and the allocations of that idle
-// frame (reported as a counter; expected 0).
+// waited for with an occlusion query: idle (its kept picture copied), changing
+// every frame (drawn whole and kept again) and with kept pictures off; and
+// the allocations of an idle frame (reported as a counter; expected 0).
+// Measure with LP_NUM_THREADS=0: the single-threaded software renderer's CPU
+// time hardly depends on the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,26 +59,42 @@ Bench& TheBench() {
 
 // The gallery's frame, finished: an occlusion query around the draws waits
 // for the renderer to draw everything (the screen clear is not counted).
+// Argument 0: idle; 1: the pointer moves on and off a button every frame,
+// so every frame is drawn whole and kept; 2: kept pictures off, every quad
+// drawn every frame.
 void BM_GalleryFrame(benchmark::State& state) {
   Bench& b = TheBench();
   if (!b.ready) {
     state.SkipWithError("no headless device or no skin");
     return;
   }
+  const int mode = int(state.range(0));
+  GuiRenderer& r = b.gui->Renderer();
+  r.SetRetained(mode != 2);
   int query = b.device.CreateOcclusionQuery();
   for (int i = 0; i < 3; ++i) b.Frame();
   uint32_t pixels = 0;
+  long replayed = 0, frames = 0;
   for (auto _ : state) {
+    if (mode == 1) {
+      bool over = (frames & 1) == 0;  // over "Push me", or over the list
+      b.input.pointerX = over ? 0.08f : 0.5f, b.input.pointerY = over ? 0.1f : 0.4f;
+    }
     b.device.BeginQuery(query);
     b.Frame();
     b.device.EndQuery(query);
     pixels = b.device.GetQueryResult(query);
+    replayed += r.Replayed();
+    ++frames;
   }
+  b.input.pointerX = 0.5f, b.input.pointerY = 0.4f;
+  r.SetRetained(true);
   state.counters["pixels"] = double(pixels);
-  state.counters["quads"] = double(b.gui->Renderer().Quads().size());
-  state.counters["draws"] = double(b.gui->Renderer().DrawCalls());
+  state.counters["quads"] = double(r.Quads().size());
+  state.counters["draws"] = double(r.DrawCalls());
+  state.counters["kept_copied"] = double(replayed) / double(std::max<long>(frames, 1));
 }
-BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GalleryFrame)->ArgName("idle0_changing1_whole2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same frame's CPU side alone (update, layout, quads), no device work.
 void BM_GalleryQuads(benchmark::State& state) {

@@ -142,3 +142,167 @@ TEST_F(GalleryPixelsTest, TheCaretStandsRightAfterTheText) {
   for (int x = int(textEnd) + 12; x < int(box.x2) - 4; ++x) EXPECT_GT(Brightness(At(p, float(x), midY)), 150) << x;
 }
 }  // namespace
+
+// Kept pictures: a frame like the one before copies the pixels under its
+// opaque backgrounds instead of drawing them; the screen must not tell.
+namespace {
+class KeptPictureTest : public GalleryPixelsTest {
+ protected:
+  // One frame over a background colour, in a viewport (the whole screen is
+  // cleared first, so pixels outside the viewport are known too).
+  std::vector<uint32_t> FrameOver(uint32_t background, const GpuViewport& view) {
+    RenderDevice& d = headless->device;
+    d.SetViewport(0, 0, kW, kH);
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.f, 0);
+    d.SetViewport(view.x, view.y, view.width, view.height);
+    d.Clear(0, nullptr, kClearTarget | kClearZBuffer, background, 1.f, 0);
+    d.BeginScene();
+    gui->Draw();
+    d.EndScene();
+    auto p = ReadView(*d.Device(), kW, kH);
+    d.SetViewport(0, 0, kW, kH);
+    return p;
+  }
+  // The frame drawn whole, every quad, as it must look (the kept picture is dropped).
+  std::vector<uint32_t> DrawnWhole(uint32_t background, const GpuViewport& view) {
+    gui->Renderer().SetRetained(false);
+    auto p = FrameOver(background, view);
+    EXPECT_FALSE(gui->Renderer().Replayed());
+    gui->Renderer().SetRetained(true);
+    return p;
+  }
+  static int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+  }
+};
+
+TEST_F(KeptPictureTest, AnUnchangedFrameCopiesItsOpaqueAreasAndLooksExactlyAsDrawnWhole) {
+  struct Case {
+    const char* what;
+    GpuViewport view;
+    bool picker;
+  };
+  // One to one; scaled into an offset viewport (edges between pixels,
+  // linear filtering); at half size (edges right on pixel centres, which
+  // the rasteriser may give either way); with the colour picker's pictures
+  // open over it.
+  const Case cases[] = {{"gallery", {0, 0, kW, kH, 0, 1}, false},
+                        {"scaled", {37, 21, 901, 677, 0, 1}, false},
+                        {"half", {0, 0, kW / 2, kH / 2, 0, 1}, false},
+                        {"picker", {0, 0, kW, kH, 0, 1}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.picker) {
+      GalleryColour& colour = GallerySwatchColour();
+      colour = GalleryColour();
+      gui->OpenColorPicker(&colour.r, &colour.g, &colour.b, &colour.a);
+    }
+    auto expected = DrawnWhole(0xFF102030, c.view);
+    FrameOver(0xFF5A6878, c.view);  // kept
+    EXPECT_FALSE(gui->Renderer().Replayed());
+    // Another background: what lies beyond the opaque areas is drawn again over it.
+    auto replayed = FrameOver(0xFF102030, c.view);
+    EXPECT_TRUE(gui->Renderer().Replayed());
+    EXPECT_EQ(Differences(replayed, expected), 0);
+  }
+}
+
+TEST_F(KeptPictureTest, ChangedWidgetsAreDrawnAgainAndKept) {
+  const GpuViewport view{0, 0, kW, kH, 0, 1};
+  struct Change {
+    const char* what;
+    void (*apply)(GuiManager& gui);
+    bool inPlace;  // the same outermost opaque areas: only the changes are drawn
+  };
+  const Change changes[] = {
+      {"tick (texels)", [](GuiManager& g) { g.SetState("IDG_Check2", 1); }, true},
+      {"slider value (places)", [](GuiManager& g) { g.SetValue("IDG_Slider", 90); }, true},
+      {"swatch colour (colours alone)", [](GuiManager& g) { g.SetColor("IDG_Swatch", 0.2f, 0.6f, 0.3f, 1); }, true},
+      // Areas far apart: the list's old and new selected rows and a tick.
+      {"list selection and a tick", [](GuiManager& g) {
+         g.SetSelected("IDG_List", 7);
+         g.SetState("IDG_Check", 0);
+       }, true},
+      // Other counts of quads: the quads between those equal at both ends.
+      {"a longer caption", [](GuiManager& g) { g.SetText("IDG_PanelText", "A panel holds other widgets, more"); },
+       true},
+      {"a shorter caption", [](GuiManager& g) { g.SetText("IDG_L_Tree", "Tree"); }, true},
+      {"a tab sheet shown", [](GuiManager& g) { g.Show("IDG_Sheet2", true), g.Show("IDG_Sheet1", false); }, true},
+      {"a panel moved (an opaque back inside the window's)", [](GuiManager& g) { g.SetY("IDG_Panel", 470); }, true},
+      {"the window moved (the outermost opaque area)", [](GuiManager& g) { g.SetX("IDW_Gallery", 6); }, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    FrameOver(0xFF5A6878, view);
+    FrameOver(0xFF5A6878, view);
+    ASSERT_TRUE(gui->Renderer().Replayed());
+    change.apply(*gui);
+    // The picture kept before the change must not show, nor the one after it be lost.
+    auto changed = FrameOver(0xFF102030, view);
+    EXPECT_EQ(gui->Renderer().Replayed(), change.inPlace);
+    EXPECT_EQ(gui->Renderer().ChangedAreas() > 0, change.inPlace);
+    auto kept = FrameOver(0xFF5A6878, view);
+    EXPECT_TRUE(gui->Renderer().Replayed());
+    EXPECT_EQ(gui->Renderer().ChangedAreas(), 0);
+    auto expected = DrawnWhole(0xFF102030, view);
+    auto expectedKept = DrawnWhole(0xFF5A6878, view);
+    EXPECT_EQ(Differences(changed, expected), 0);
+    EXPECT_EQ(Differences(kept, expectedKept), 0);
+  }
+}
+
+TEST_F(KeptPictureTest, APictureThatChangesUnderTheSameQuadsIsAlwaysDrawn) {
+  // A render target shown in the swatch: new texels, the very same quads.
+  TextureCache& textures = headless->services.textures;
+  TextureRef target = textures.CreateRenderTarget(64, 64, 3, kFmtA8R8G8B8, false);
+  ASSERT_GE(target.index, 0);
+  gui->SetImage("IDG_Swatch", target);
+  gui->SetColor("IDG_Swatch", 1, 1, 1, 1);
+  GallerySwatchColour() = GalleryColour{1, 1, 1, 1};
+  RenderDevice& d = headless->device;
+  auto fill = [&](uint32_t colour) {
+    textures.PushRenderTarget();
+    textures.SetRenderTarget(target.index, 0, -1, 0);
+    d.Clear(0, nullptr, kClearTarget, colour, 1.f, 0);
+    textures.PopRenderTarget();
+    d.SetViewport(0, 0, kW, kH);
+  };
+  const GpuViewport view{0, 0, kW, kH, 0, 1};
+  GuiRect swatch = RectOf("IDG_Swatch");
+  fill(0xFF00FF00);
+  FrameOver(0xFF5A6878, view);
+  auto green = FrameOver(0xFF5A6878, view);
+  EXPECT_TRUE(Near(At(green, (swatch.x1 + swatch.x2) / 2, (swatch.y1 + swatch.y2) / 2), 0, 255, 0, 3));
+  fill(0xFFFF0000);
+  auto red = FrameOver(0xFF5A6878, view);
+  EXPECT_FALSE(gui->Renderer().Replayed());
+  EXPECT_TRUE(Near(At(red, (swatch.x1 + swatch.x2) / 2, (swatch.y1 + swatch.y2) / 2), 255, 0, 0, 3));
+  GallerySwatchColour() = GalleryColour();
+}
+
+TEST_F(KeptPictureTest, AFrameUnderAScissorOrAColourMaskIsDrawnWhole) {
+  // Copies would ignore these states, so such frames draw every quad.
+  const GpuViewport view{0, 0, kW, kH, 0, 1};
+  RenderDevice& d = headless->device;
+  struct Case {
+    uint32_t state, value;
+  };
+  for (const Case& c : {Case{kRsScissorTestEnable, 1}, Case{kRsColorWriteEnable, 0x7}}) {
+    SCOPED_TRACE(c.state);
+    FrameOver(0xFF5A6878, view);
+    d.Device()->SetScissorRect({100, 100, 600, 500});
+    uint32_t old = 0;
+    d.GetRenderState(c.state, &old);
+    d.SetRenderState(c.state, c.value);
+    auto expected = DrawnWhole(0xFF5A6878, view);
+    FrameOver(0xFF5A6878, view);
+    auto p = FrameOver(0xFF5A6878, view);
+    EXPECT_FALSE(gui->Renderer().Replayed());
+    d.SetRenderState(c.state, old);
+    d.Device()->SetScissorRect({0, 0, int32_t(kW), int32_t(kH)});
+    EXPECT_EQ(Differences(p, expected), 0);
+  }
+}
+}  // namespace

@@ -27,6 +27,7 @@ out vec2 uv;
 out vec4 colour;
 out vec3 normal;
 out float viewDistance;
+out vec3 light;
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   gl_Position = matWorldViewProj * p;
@@ -34,6 +35,12 @@ void main() {
   colour = aColor;
   normal = mat3(mRot) * aNormal;
   viewDistance = length((mWorldView * p).xyz);
+  // The light of the ground's gentle slopes changes little across a cell:
+  // worked out at the corners, the light pass costs a pixel no arithmetic.
+  vec3 n = normalize(normal);
+  vec3 sum = Ambient.rgb;
+  for (int i = 0; i < 4; ++i) sum += max(dot(n, -Dir[i].xyz), 0.0) * DirColor[i].rgb;
+  light = min(sum * 0.5, vec3(1.0));
 }
 end_program
 
@@ -61,16 +68,10 @@ end_program
 
 // Written at half strength and blended as source x destination x 2.
 fragment_program LightFs
-in vec2 uv;
-in vec4 colour;
-in vec3 normal;
-in float viewDistance;
+in vec3 light;
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(normal);
-  vec3 light = Ambient.rgb;
-  for (int i = 0; i < 4; ++i) light += max(dot(n, -Dir[i].xyz), 0.0) * DirColor[i].rgb;
-  fragColor = vec4(min(light * 0.5, vec3(1.0)), 1.0);
+  fragColor = vec4(light, 1.0);
 }
 end_program
 

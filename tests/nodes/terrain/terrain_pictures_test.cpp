@@ -130,11 +130,14 @@ TEST_F(TerrainPictures, AHillOfLandCellHeightsRisesAboveTheHorizonOfAFlatGrid) {
   // Above the horizon (the view's middle row) in the middle column: sky on the
   // flat grid, white ground with the hill.
   const uint32_t above = kH / 2 - 8;
+  // (White ground lit at full strength; the light is worked out at the
+  // corners, so a slope may come out a step below pure white.)
+  auto white = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) >= 0xF0 && (rgb >> 8 & 0xFF) >= 0xF0 && (rgb & 0xFF) >= 0xF0; };
   EXPECT_EQ(At(flat, kW / 2, above), 0u);
-  EXPECT_EQ(At(hill, kW / 2, above), 0xFFFFFFu);
+  EXPECT_PRED1(white, At(hill, kW / 2, above));
   // Both show ground below the horizon.
-  EXPECT_EQ(At(flat, kW / 2, kH - 4), 0xFFFFFFu);
-  EXPECT_EQ(At(hill, kW / 2, kH - 4), 0xFFFFFFu);
+  EXPECT_PRED1(white, At(flat, kW / 2, kH - 4));
+  EXPECT_PRED1(white, At(hill, kW / 2, kH - 4));
   int changed = 0;
   for (size_t i = 0; i < flat.size(); ++i) changed += (flat[i] & 0xFFFFFF) != (hill[i] & 0xFFFFFF);
   EXPECT_GT(changed, 100);

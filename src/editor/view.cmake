@@ -1,0 +1,1 @@
+# The editor's view: transform gizmo, picking, mouse, overlays, and the shell.

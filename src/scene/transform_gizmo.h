@@ -1,0 +1,105 @@
+// The editor's transform gizmo: where it stands (position, rotation, scale),
+// whether it is on, its mode, and the hover and drag state of its axes. A
+// selected node takes its values in ApplyManipulator and gives them in
+// PlaceManipulator, so the class lives beside the nodes; its behaviour (size,
+// hover, drag, turn, F10, drawing) is the editor's: editor/transform_gizmo.cpp
+// defines those operations and only the editor calls them.
+#pragma once
+
+#include "base/matrix.h"
+#include "base/vector_math.h"
+#include "scene/scene_node.h"
+#include "scene/viewpoint.h"
+
+struct InputState;
+class RenderDevice;
+
+// The matrices of the view a gizmo is hovered, dragged and drawn in
+// (row vectors, translation in the fourth row).
+struct GizmoCamera {
+  Float4x4 view = kIdentity4x4;
+  Float4x4 viewInverse = kIdentity4x4;
+  Float4x4 projection = kIdentity4x4;
+};
+
+class TransformGizmo {
+ public:
+  enum Mode { kMove = 0, kRotate = 1, kScale = 2 };
+  static constexpr int kAxisSegments = 12;    // handle of a move or scale axis
+  static constexpr int kCircleSegments = 36;  // circle of a rotate axis, 10 degrees each
+  static constexpr float kNoHit = -1.0e30f;
+
+  // [SECTION] Fields
+  int mode = kMove;
+  bool enabled = true;
+  float position[3] = {0, 0, 0};
+  Matrix4 rotation = kIdentityMatrix;
+  float scale[3] = {1, 1, 1};
+  float size = 5;     // recomputed at each mouse event and drawing so it keeps its size on screen
+  int lockCount = 0;  // axis lock count for scaling: 0 uniform, 1 x and y, 2 free
+  bool hover[3] = {false, false, false};
+  bool dragging = false;
+  // The drag planes' hit points of the previous event of a drag (x from the
+  // first, y from the second, z from the third); anchored once one was taken.
+  float anchors[3][3] = {};
+  bool anchored = false;
+  float rotateSign = 1;  // s of the x and z circles, fixed when the circle is hovered
+  // The line vertices drawn: axis handles (3 x 12 segments x 2 ends x 2 for
+  // the two passes) and circles' near segments (3 x 12 ... as filled).
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  Vertex axisVertices[144] = {};
+  Vertex circleVertices[72] = {};
+
+  // [SECTION] What nodes use (inline, so node types need no editor code)
+  // Puts the gizmo at a node's place, turn and scale.
+  void PlaceAt(const float where[3], const Matrix4& turn, const float scales[3]) {
+    for (int i = 0; i < 3; ++i) position[i] = where[i], scale[i] = scales[i];
+    rotation = turn;
+  }
+  void PlaceAtNode(const SceneNode& node) { PlaceAt(node.position, node.rotation, node.scale); }
+  // The common ApplyManipulator: position (through SetPosition), turn and
+  // uniform scale (x) into the node, transform marked changed. Nothing while
+  // the gizmo is off.
+  void ApplyToNode(SceneNode& node) const {
+    if (!enabled) return;
+    node.SetPosition(position[0], position[1], position[2]);
+    node.rotation = rotation;
+    node.scale[0] = node.scale[1] = node.scale[2] = scale[0];
+    node.transformDirty = 2;
+  }
+  // -1 when no axis is hovered, else 0 x, 1 y, 2 z.
+  int HoveredAxis() const { return hover[0] ? 0 : hover[1] ? 1 : hover[2] ? 2 : -1; }
+
+  // [SECTION] The editor's operations (editor/transform_gizmo.cpp)
+  // size = |w + 1| x 0.1, w the fourth component of the position through view x projection.
+  void UpdateSize(const GizmoCamera& camera);
+  // One mouse event at (fx, fy) (fractions of the view) with the relative
+  // motion (dx, dy) the input reported and the left button's state: the
+  // size, the hover test while not dragging, then the drag or turn.
+  void HandleMouse(const GizmoCamera& camera, float fx, float fy, float dx, float dy, bool leftDown);
+  // Hover test alone (clears the flags, first axis hit wins); the hovered axis or -1.
+  int Hover(const GizmoCamera& camera, float fx, float fy);
+  // F10 pressed: in move mode to the Viewpoint's eye; in rotate mode the
+  // rotation becomes the inverse of the look-at along the view direction.
+  void HandleKeys(const InputState& input, const Viewpoint& view);
+  // Both passes (half-intensity without depth test, then full with it).
+  void Draw(RenderDevice& device, const GizmoCamera& camera);
+  // Ends a drag (the button went up).
+  void EndDrag() { dragging = false, anchored = false; }
+
+  // [SECTION] Geometry the drag and hover use (public for tests)
+  // The ray of the drag: from the eye through 1000 x d, d from the mouse point.
+  static void DragLine(const GizmoCamera& camera, float fx, float fy, Float3& eye, Float3& far);
+  // The line eye-far against the plane through point with that normal;
+  // false when parallel.
+  static bool LinePlane(const Float3& eye, const Float3& far, const Float3& point, const Float3& normal, Float3& hit);
+  // The three plane hits of a drag event: x from the plane of normal y, y
+  // from normal z, z from normal y again, each through the position moved by
+  // the step before.
+  void DragHits(const GizmoCamera& camera, float fx, float fy, float hits[3]) const;
+  // The i-th point of the circle of axis (0..35), 10 degrees a step.
+  Float3 CirclePoint(int axis, int i) const;
+};

@@ -4,6 +4,7 @@
 // files, undo and redo, and the three per-frame entry points the shell calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,11 @@ struct EditorTypeButton {
   char typeName[64] = {};
 };
 
-// How large the panels are laid out.
+// How the panels are laid out and where the type panels' GUI files are read.
 struct EditorLayout {
-  float panelWidth = 1024;    // the control panel's width (the device width in full screen)
-  float screenHeight = 768;   // the node editor stretches to this
+  float panelWidth = 1024;   // the control panel's width (the device width in full screen)
+  float screenHeight = 768;  // the node editor stretches to this
+  std::string dataRoot;      // holds "Data/Editor/Node GUI/..."; "" for the working folder
 };
 
 class SceneEditor {
@@ -67,7 +69,9 @@ class SceneEditor {
   // appended and selected; null for an unknown type.
   SceneNode* CreateNodeFromType(const char* typeName);
   // Copies the selected node (objects only, types that CanCopy); with
-  // selectMove the manipulator switches to move. Null when nothing was copied.
+  // selectMove (the button) the manipulator switches to move and the copy is
+  // an undo step; without (the drag copy) the drag's end records copy and
+  // move as one step. Null when nothing was copied.
   SceneNode* Copy(bool selectMove);
   // Deletes the selected node; false when there was none in a list.
   bool DeleteSelected();
@@ -146,8 +150,12 @@ class SceneEditor {
   // [SECTION] State the view shares (picking, drag copy)
   bool dragCopy = false;
   float lastPickX = -1, lastPickY = -1;  // fractions of the view; -1 before the first pick
+  bool leftWasDown = false;  // the left button at the previous mouse event
   // Set by the shell's "IDCP_Quit"; the editor never quits itself.
   bool quitRequested = false;
+  // Asks for a scene file to load (save false) or to save to (save true);
+  // false when cancelled. Defaults to the platform's dialogs; tests replace it.
+  std::function<bool(bool save, std::string& path)> chooseSceneFile;
 
  private:
   // The undo values of the three dialogs, for Cancel.

@@ -44,14 +44,14 @@ class TransformGizmo {
   float anchors[3][3] = {};
   bool anchored = false;
   float rotateSign = 1;  // s of the x and z circles, fixed when the circle is hovered
-  // The line vertices drawn: axis handles (3 x 12 segments x 2 ends x 2 for
-  // the two passes) and circles' near segments (3 x 12 ... as filled).
+  // The line vertices of the last drawing: the axis handles with their heads
+  // (move and scale), the circles' far segments (rotate).
   struct Vertex {
     float x, y, z;
     uint32_t colour;
   };
   Vertex axisVertices[144] = {};
-  Vertex circleVertices[72] = {};
+  Vertex circleVertices[216] = {};
 
   // [SECTION] What nodes use (inline, so node types need no editor code)
   // Puts the gizmo at a node's place, turn and scale.

@@ -156,6 +156,9 @@ class SceneEditor {
   // Asks for a scene file to load (save false) or to save to (save true);
   // false when cancelled. Defaults to the platform's dialogs; tests replace it.
   std::function<bool(bool save, std::string& path)> chooseSceneFile;
+  // Left Ctrl + J: the shell's cube map capture from the view ("cubemap.dds");
+  // without one the key is logged as not available.
+  std::function<void()> captureCubeMap;
 
  private:
   // The undo values of the three dialogs, for Cancel.

@@ -36,9 +36,8 @@ int BuildRollouts(GuiManager& gui, PropertySet& set, const char* dialogName) {
     }
     char rollout[kPropertyWidgetNameSize];
     std::snprintf(rollout, sizeof(rollout), "rollout_%s%i", dialogName, i);
-    gui.CreateRollout(dialogName, rollout, 0, 0, 240, 30.0f * float(count) + 40);
+    if (gui.CreateRollout(dialogName, rollout, 0, 0, 240, 30.0f * float(count) + 40) != nullptr) ++built;
     gui.SetText(rollout, group);
-    ++built;
     int row = 0;
     for (; i < count && std::strcmp(set.Entry(i).group, group) == 0; ++i, ++row) {
       PropertyEntry& entry = set.Entry(i);

@@ -19,8 +19,10 @@ namespace {
 // toolkit's (colour picker, text entry) is open.
 bool ModalOpen(const GuiManager& gui) {
   if (gui.ModalState() != 0) return true;
-  for (const Widget* child : gui.Children())
+  for (int i = 0; i < gui.GetChildCount(); ++i) {
+    const Widget* child = gui.ChildAt(i);
     if (child->IsVisible() && child->IsModal()) return true;
+  }
   return false;
 }
 
@@ -45,10 +47,19 @@ void SceneEditor::HandleEditorMouse(const InputState& input, int relX, int relY)
   const bool overGui = modal || gui.IsPointOverGui(gui.PointerX(), gui.PointerY());
   TransformGizmo& gizmo = Gizmo();
   const bool wasDragging = gizmo.dragging;
-  if (!overGui)
-    gizmo.HandleMouse(CameraOf(scene.Services().device), fx, fy, float(relX), float(relY), left);
-  else if (!left)
+  // The gizmo is shown, and so takes the mouse, only while a node is selected.
+  // A press with left Ctrl held is a pick, even over a handle: the gizmo
+  // sees the button up for it and takes no press until it is released.
+  const bool pickPress = pressed && input.held[kKeyLeftCtrl];
+  if (scene.selectedNode == nullptr || overGui) gizmo.leftWasDown = left;  // a press there is no drag later
+  if (scene.selectedNode == nullptr) {
+    gizmo.EndDrag();
+  } else if (!overGui) {
+    gizmo.HandleMouse(CameraOf(scene.Services().device), fx, fy, float(relX), float(relY), left && !pickPress);
+    if (pickPress) gizmo.leftWasDown = true;
+  } else if (!left) {
     gizmo.EndDrag();  // released over a panel: the drag is over all the same
+  }
 
   // Shift held as a drag starts: the node is copied once and the copy dragged.
   if (!gizmo.dragging) dragCopy = false;

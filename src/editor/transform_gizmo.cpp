@@ -160,6 +160,8 @@ void TransformGizmo::DragHits(const GizmoCamera& camera, float fx, float fy, flo
 
 void TransformGizmo::HandleMouse(const GizmoCamera& camera, float fx, float fy, float dx, float dy, bool leftDown) {
   UpdateSize(camera);
+  bool pressed = leftDown && !leftWasDown;
+  leftWasDown = leftDown;
   if (!enabled) {
     hover[0] = hover[1] = hover[2] = false;
     EndDrag();
@@ -171,6 +173,8 @@ void TransformGizmo::HandleMouse(const GizmoCamera& camera, float fx, float fy, 
     return;
   }
   if (!dragging) {
+    // A button held down from elsewhere and moved onto a handle is no drag.
+    if (!pressed) return;
     Hover(camera, fx, fy);
     if (HoveredAxis() < 0) return;
     dragging = true;

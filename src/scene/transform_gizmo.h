@@ -44,6 +44,7 @@ class TransformGizmo {
   float anchors[3][3] = {};
   bool anchored = false;
   float rotateSign = 1;  // s of the x and z circles, fixed when the circle is hovered
+  bool leftWasDown = false;  // a drag starts only as the button goes down over a handle
   // The line vertices of the last drawing: the axis handles with their heads
   // (move and scale), the circles' far segments (rotate).
   struct Vertex {

@@ -14,6 +14,10 @@ EditorHistory::Snapshot EditorHistory::Take(Scene& scene) {
     snapshot.selectedPath = node->GetTreePath();
     for (size_t i = 0; i < node->modifiers.size(); ++i)
       if (node->modifiers[i] == scene.selectedGfx) snapshot.selectedGfx = int(i);
+    for (int i = 0; i < scene.ObjectCount(); ++i)
+      if (scene.ObjectAt(i) == node) snapshot.selectedIndex = i;
+    for (int i = 0; i < scene.ControllerCount(); ++i)
+      if (scene.ControllerAt(i) == node) snapshot.selectedIndex = i, snapshot.selectedController = true;
   }
   return snapshot;
 }
@@ -45,6 +49,11 @@ void EditorHistory::FindSelection(Scene& scene, const Snapshot& snapshot, SceneN
     }
   }
   if (node == nullptr) node = scene.FindNodeByName(snapshot.selectedName.c_str());
+  if (node == nullptr && snapshot.selectedIndex >= 0) {
+    int count = snapshot.selectedController ? scene.ControllerCount() : scene.ObjectCount();
+    if (snapshot.selectedIndex < count)
+      node = snapshot.selectedController ? scene.ControllerAt(snapshot.selectedIndex) : scene.ObjectAt(snapshot.selectedIndex);
+  }
   if (node != nullptr && snapshot.selectedGfx >= 0 && snapshot.selectedGfx < int(node->modifiers.size()))
     gfx = node->modifiers[size_t(snapshot.selectedGfx)];
 }
@@ -65,6 +74,8 @@ bool EditorHistory::Record(Scene& scene) {
       current.selectedName = snapshot.selectedName;
       current.selectedPath = snapshot.selectedPath;
       current.selectedGfx = snapshot.selectedGfx;
+      current.selectedController = snapshot.selectedController;
+      current.selectedIndex = snapshot.selectedIndex;
       return false;
     }
   }

@@ -25,6 +25,9 @@ class EditorHistory {
     std::string selectedName;  // "" when nothing was selected
     std::string selectedPath;  // the selected node's folder (names may repeat)
     int selectedGfx = -1;      // index of the selected modifier, -1 for the node itself
+    // Where the selected node stood: a renamed node is found by its place.
+    bool selectedController = false;
+    int selectedIndex = -1;
   };
 
   // Forgets every step and records the scene as the first state.
@@ -52,7 +55,8 @@ class EditorHistory {
   // Rebuilds the scene from a snapshot, keeping the Viewpoint.
   static void Restore(Scene& scene, const Snapshot& snapshot);
   // The node and modifier the snapshot had selected, in the scene as it is
-  // now (nulls when gone).
+  // now: by name and folder, else by name, else by its place in its list
+  // (nulls when gone).
   static void FindSelection(Scene& scene, const Snapshot& snapshot, SceneNode*& node, GfxModifier*& gfx);
 
  private:

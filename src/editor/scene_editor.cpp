@@ -86,7 +86,8 @@ void SceneEditor::BuildTypeButtons() {
     std::snprintf(button.button, sizeof(button.button), "NDP_Button%i", int(typeButtons_.size()));
     CopyName(button.typeName, sizeof(button.typeName), type->TypeName());
     if (!sheet.empty()) {
-      float x = float(gui_.GetChildCount(sheet.c_str()) - 1) * 80 + 10;
+      // Counted with the new button among the sheet's children: the first sits at 10.
+      float x = float(gui_.GetChildCount(sheet.c_str())) * 80 + 10;
       if (gui_.CreateButton(sheet.c_str(), button.button, x, 4, 75, 26) != nullptr)
         gui_.SetText(button.button, type->ButtonCaption());
     }
@@ -682,9 +683,12 @@ bool SceneEditor::Undo() {
   // What the undone edit worked on stays selected when it still exists (a
   // move undone keeps the moved node selected); else the older selection.
   EditorHistory::Snapshot leaving;
-  leaving.selectedName = history_->Current()->selectedName;
-  leaving.selectedPath = history_->Current()->selectedPath;
-  leaving.selectedGfx = history_->Current()->selectedGfx;
+  const EditorHistory::Snapshot& current = *history_->Current();
+  leaving.selectedName = current.selectedName;
+  leaving.selectedPath = current.selectedPath;
+  leaving.selectedGfx = current.selectedGfx;
+  leaving.selectedController = current.selectedController;
+  leaving.selectedIndex = current.selectedIndex;
   const EditorHistory::Snapshot* state = history_->Undo(scene_);
   if (state == nullptr) return false;
   ClearPickList();

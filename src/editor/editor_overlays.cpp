@@ -11,8 +11,10 @@
 void DrawEditorLines(RenderDevice& device, const TransformGizmo::Vertex* vertices, int lineCount, bool depthTest) {
   GpuDevice* d = device.Device();
   if (d == nullptr || lineCount <= 0) return;
-  uint32_t lighting = 0, zEnable = 0, zFunc = 0, colorOp = 0, colorArg1 = 0, alphaOp = 0, alphaArg1 = 0, blend = 0;
+  uint32_t lighting = 0, zEnable = 0, zFunc = 0, zWrite = 0, colorOp = 0, colorArg1 = 0, alphaOp = 0, alphaArg1 = 0,
+           blend = 0;
   d->GetRenderState(kRsLighting, &lighting);
+  d->GetRenderState(kRsZWriteEnable, &zWrite);
   d->GetRenderState(kRsZEnable, &zEnable);
   d->GetRenderState(kRsZFunc, &zFunc);
   d->GetRenderState(kRsAlphaBlendEnable, &blend);
@@ -26,6 +28,9 @@ void DrawEditorLines(RenderDevice& device, const TransformGizmo::Vertex* vertice
   d->SetRenderState(kRsAlphaBlendEnable, 0);
   d->SetRenderState(kRsZEnable, depthTest ? 1 : 0);
   d->SetRenderState(kRsZFunc, depthTest ? kCmpLessEqual : kCmpAlways);
+  // Aids write no depth: nothing drawn later fights with a grid line, and the
+  // gizmo over the grid's axes keeps its own colours.
+  d->SetRenderState(kRsZWriteEnable, 0);
   d->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
   d->SetTextureStageState(0, kTssColorArg1, kTaDiffuse);
   d->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
@@ -40,6 +45,7 @@ void DrawEditorLines(RenderDevice& device, const TransformGizmo::Vertex* vertice
   d->SetRenderState(kRsLighting, lighting);
   d->SetRenderState(kRsZEnable, zEnable);
   d->SetRenderState(kRsZFunc, zFunc);
+  d->SetRenderState(kRsZWriteEnable, zWrite);
   d->SetRenderState(kRsAlphaBlendEnable, blend);
   d->SetTextureStageState(0, kTssColorOp, colorOp);
   d->SetTextureStageState(0, kTssColorArg1, colorArg1);

@@ -3,6 +3,8 @@
 // costs a Clear and a LoadSceneFromText, so both scale with the scene.
 #include "editor/editor_history.h"
 
+#include <algorithm>
+
 #include "base/fixed_text.h"
 #include "scene/scene.h"
 
@@ -58,51 +60,87 @@ void EditorHistory::FindSelection(Scene& scene, const Snapshot& snapshot, SceneN
     gfx = node->modifiers[size_t(snapshot.selectedGfx)];
 }
 
+namespace {
+void CopySelection(const EditorHistory::Snapshot& from, EditorHistory::Snapshot& to) {
+  to.selectedName = from.selectedName;
+  to.selectedPath = from.selectedPath;
+  to.selectedGfx = from.selectedGfx;
+  to.selectedController = from.selectedController;
+  to.selectedIndex = from.selectedIndex;
+}
+}  // namespace
+
 void EditorHistory::Reset(Scene& scene) {
-  states_.clear();
-  states_.push_back(Take(scene));
+  current_ = Take(scene);
+  marks_.assign(1, Snapshot());
+  CopySelection(current_, marks_[0]);
+  patches_.clear();
   cursor_ = 0;
 }
 
 bool EditorHistory::Record(Scene& scene) {
   Snapshot snapshot = Take(scene);
-  if (cursor_ >= 0) {
-    Snapshot& current = states_[size_t(cursor_)];
-    if (current.text == snapshot.text) {
-      // Same scene: only the selection moved, which is no step of its own,
-      // but an undo back to this state should select what is selected now.
-      current.selectedName = snapshot.selectedName;
-      current.selectedPath = snapshot.selectedPath;
-      current.selectedGfx = snapshot.selectedGfx;
-      current.selectedController = snapshot.selectedController;
-      current.selectedIndex = snapshot.selectedIndex;
-      return false;
-    }
+  if (cursor_ < 0) {
+    Reset(scene);
+    return false;
   }
-  states_.resize(size_t(cursor_ + 1));
-  states_.push_back(std::move(snapshot));
-  // maxSteps steps need maxSteps + 1 states.
-  while (int(states_.size()) > maxSteps_ + 1) states_.erase(states_.begin());
-  cursor_ = int(states_.size()) - 1;
+  if (current_.text == snapshot.text) {
+    // Same scene: only the selection moved, which is no step of its own,
+    // but an undo back to this state should select what is selected now.
+    CopySelection(snapshot, current_);
+    CopySelection(snapshot, marks_[size_t(cursor_)]);
+    return false;
+  }
+  const std::string& a = current_.text;
+  const std::string& b = snapshot.text;
+  size_t prefix = 0, shorter = std::min(a.size(), b.size());
+  while (prefix < shorter && a[prefix] == b[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
+  Patch patch;
+  patch.offset = prefix;
+  patch.before = a.substr(prefix, a.size() - prefix - suffix);
+  patch.after = b.substr(prefix, b.size() - prefix - suffix);
+  // A new edit ends the steps that could have been redone.
+  marks_.resize(size_t(cursor_ + 1));
+  patches_.resize(size_t(cursor_));
+  patches_.push_back(std::move(patch));
+  Snapshot mark;
+  CopySelection(snapshot, mark);
+  marks_.push_back(mark);
+  current_ = std::move(snapshot);
+  // maxSteps steps need maxSteps + 1 states; the oldest go first.
+  while (int(patches_.size()) > maxSteps_) {
+    patches_.erase(patches_.begin());
+    marks_.erase(marks_.begin());
+  }
+  cursor_ = int(marks_.size()) - 1;
   return true;
 }
 
 const EditorHistory::Snapshot* EditorHistory::Undo(Scene& scene) {
   if (!CanUndo()) return nullptr;
+  const Patch& patch = patches_[size_t(cursor_ - 1)];
+  current_.text.replace(patch.offset, patch.after.size(), patch.before);
   --cursor_;
-  Restore(scene, states_[size_t(cursor_)]);
-  return &states_[size_t(cursor_)];
+  CopySelection(marks_[size_t(cursor_)], current_);
+  Restore(scene, current_);
+  return &current_;
 }
 
 const EditorHistory::Snapshot* EditorHistory::Redo(Scene& scene) {
   if (!CanRedo()) return nullptr;
+  const Patch& patch = patches_[size_t(cursor_)];
+  current_.text.replace(patch.offset, patch.before.size(), patch.after);
   ++cursor_;
-  Restore(scene, states_[size_t(cursor_)]);
-  return &states_[size_t(cursor_)];
+  CopySelection(marks_[size_t(cursor_)], current_);
+  Restore(scene, current_);
+  return &current_;
 }
 
 size_t EditorHistory::Bytes() const {
-  size_t total = 0;
-  for (const Snapshot& s : states_) total += s.text.size() + s.selectedName.size() + s.selectedPath.size();
+  size_t total = current_.text.size();
+  for (const Patch& p : patches_) total += p.before.size() + p.after.size();
+  for (const Snapshot& m : marks_) total += m.selectedName.size() + m.selectedPath.size();
   return total;
 }

@@ -1,7 +1,9 @@
 // The editor's undo and redo: the scene as its saved text plus the selected
 // node's name, one snapshot per completed edit, in a bounded list with a
-// cursor. Restoring rebuilds the scene from the text; the view stays where
-// the user has it.
+// cursor. Only the current state's text is kept whole; each step keeps the
+// stretch of text it changed (an edit touches one node or two, so a step of
+// a large scene costs a few hundred bytes). Restoring rebuilds the scene from
+// the text; the view stays where the user has it.
 #pragma once
 
 #include <cstddef>
@@ -43,10 +45,10 @@ class EditorHistory {
   const Snapshot* Redo(Scene& scene);
 
   bool CanUndo() const { return cursor_ > 0; }
-  bool CanRedo() const { return cursor_ + 1 < int(states_.size()); }
-  int StateCount() const { return int(states_.size()); }
+  bool CanRedo() const { return cursor_ + 1 < int(marks_.size()); }
+  int StateCount() const { return int(marks_.size()); }
   int MaxSteps() const { return maxSteps_; }
-  const Snapshot* Current() const { return cursor_ >= 0 ? &states_[size_t(cursor_)] : nullptr; }
+  const Snapshot* Current() const { return cursor_ >= 0 ? &current_ : nullptr; }
   // The bytes all kept states hold (for the report of the cost).
   size_t Bytes() const;
 
@@ -60,7 +62,14 @@ class EditorHistory {
   static void FindSelection(Scene& scene, const Snapshot& snapshot, SceneNode*& node, GfxModifier*& gfx);
 
  private:
-  std::vector<Snapshot> states_;
+  // The text between a common prefix and suffix of two neighbouring states.
+  struct Patch {
+    size_t offset = 0;
+    std::string before, after;
+  };
+  Snapshot current_;               // the state the scene is in: text and selection
+  std::vector<Snapshot> marks_;    // every state's selection (texts left empty)
+  std::vector<Patch> patches_;     // patches_[i] turns state i into state i + 1
   int cursor_ = -1;
   int maxSteps_;
 };

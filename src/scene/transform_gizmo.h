@@ -54,23 +54,9 @@ class TransformGizmo {
   Vertex axisVertices[144] = {};
   Vertex circleVertices[216] = {};
 
-  // [SECTION] What nodes use (inline, so node types need no editor code)
-  // Puts the gizmo at a node's place, turn and scale.
-  void PlaceAt(const float where[3], const Matrix4& turn, const float scales[3]) {
-    for (int i = 0; i < 3; ++i) position[i] = where[i], scale[i] = scales[i];
-    rotation = turn;
-  }
-  void PlaceAtNode(const SceneNode& node) { PlaceAt(node.position, node.rotation, node.scale); }
-  // The common ApplyManipulator: position (through SetPosition), turn and
-  // uniform scale (x) into the node, transform marked changed. Nothing while
-  // the gizmo is off.
-  void ApplyToNode(SceneNode& node) const {
-    if (!enabled) return;
-    node.SetPosition(position[0], position[1], position[2]);
-    node.rotation = rotation;
-    node.scale[0] = node.scale[1] = node.scale[2] = scale[0];
-    node.transformDirty = 2;
-  }
+  // [SECTION] What nodes use (TakeFromGizmo and GiveToGizmo below, inline)
+  // What a node type takes from the gizmo and gives it (TakeFromGizmo, GiveToGizmo).
+  enum Parts { kPositionPart = 1, kRotationPart = 2, kScalePart = 4, kAllParts = 7 };
   // -1 when no axis is hovered, else 0 x, 1 y, 2 z.
   int HoveredAxis() const { return hover[0] ? 0 : hover[1] ? 1 : hover[2] ? 2 : -1; }
 
@@ -104,3 +90,43 @@ class TransformGizmo {
   // The i-th point of the circle of axis (0..35), 10 degrees a step.
   Float3 CirclePoint(int axis, int i) const;
 };
+
+// [SECTION] The manipulator operations most node types share: one line in a
+// type's ApplyManipulator and PlaceManipulator.
+// ApplyManipulator: the parts from the node's gizmo (position through
+// SetPosition, the uniform scale from x), the transform marked changed when
+// something changed (the editor applies at every mouse event). False when
+// nothing changed or the node has no enabled gizmo.
+inline bool TakeFromGizmo(SceneNode& node, int parts) {
+  const TransformGizmo* gizmo = node.manipulator;
+  if (gizmo == nullptr || !gizmo->enabled) return false;
+  bool moved = false, turned = false, scaled = false;
+  if (parts & TransformGizmo::kPositionPart)
+    for (int i = 0; i < 3; ++i) moved |= node.position[i] != gizmo->position[i];
+  if (parts & TransformGizmo::kRotationPart)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) turned |= node.rotation.m[r][c] != gizmo->rotation.m[r][c];
+  if (parts & TransformGizmo::kScalePart)
+    for (int i = 0; i < 3; ++i) scaled |= node.scale[i] != gizmo->scale[0];
+  if (moved) node.SetPosition(gizmo->position[0], gizmo->position[1], gizmo->position[2]);
+  if (turned) node.rotation = gizmo->rotation;
+  if (scaled) node.scale[0] = node.scale[1] = node.scale[2] = gizmo->scale[0];
+  if (!(moved || turned || scaled)) return false;
+  node.transformDirty = 2;
+  return true;
+}
+// PlaceManipulator: the gizmo on, at the node's parts (the others as they were).
+inline void GiveToGizmo(SceneNode& node, int parts) {
+  TransformGizmo* gizmo = node.manipulator;
+  if (gizmo == nullptr) return;
+  gizmo->enabled = true;
+  for (int i = 0; i < 3; ++i) {
+    if (parts & TransformGizmo::kPositionPart) gizmo->position[i] = node.position[i];
+    if (parts & TransformGizmo::kScalePart) gizmo->scale[i] = node.scale[i];
+  }
+  if (parts & TransformGizmo::kRotationPart) gizmo->rotation = node.rotation;
+}
+// PlaceManipulator of types the gizmo does not move (water, controllers).
+inline void SwitchGizmoOff(SceneNode& node) {
+  if (node.manipulator != nullptr) node.manipulator->enabled = false;
+}

@@ -16,6 +16,7 @@
 #include "platform/input_devices.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
+#include "nodes/all_types.h"
 #include "view_types.h"
 
 namespace {
@@ -494,6 +495,56 @@ TEST_F(EditorViewTest, GizmoDragMovesTheSelectionAndShiftDragCopiesOnce) {
   EXPECT_EQ(scene.selectedNode, scene.ObjectAt(1));
   EXPECT_NEAR(scene.ObjectAt(1)->position[0], 3.0f, 0.1f);
   EXPECT_FALSE(editor.dragCopy);
+}
+
+}  // namespace
+
+namespace {
+
+// [SECTION] The program's types under the gizmo
+
+TEST(GizmoOnProgramTypes, EachTypeTakesAndGivesItsParts) {
+  enum Takes { kNothing, kPositionOnly, kPositionAndTurn, kEverything, kTurnOnly, kSwitchedOff };
+  struct Case {
+    const char* type;
+    Takes takes;
+  } cases[] = {
+      {"Model", kEverything},           {"Terrain", kEverything},
+      {"ParticaleEmmiter", kEverything}, {"ParticaleBoxEmmiter", kEverything},
+      {"PointLight", kPositionOnly},    {"DirectionLight", kPositionAndTurn},
+      {"Flare", kPositionOnly},         {"Sun", kPositionAndTurn},
+      {"SFX", kPositionOnly},           {"StaticCamera", kPositionAndTurn},
+      {"SkyBox", kTurnOnly},            {"Ocean", kSwitchedOff},
+      {"FlatOcean", kSwitchedOff},      {"SaverController", kSwitchedOff},
+  };
+  DevicelessServices services;
+  Scene scene{ProgramTypes(), services};
+  Matrix4 turn = kIdentityMatrix;
+  turn.m[0][0] = turn.m[1][1] = 0, turn.m[0][1] = 1, turn.m[1][0] = -1;  // 90 degrees about z
+  for (const Case& c : cases) {
+    SceneNode* node = scene.CreateNode(c.type);
+    ASSERT_NE(node, nullptr) << c.type;
+    node->SetPosition(1, 2, 3);
+    TransformGizmo gizmo;
+    node->SetManipulator(&gizmo);
+    node->PlaceManipulator();
+    if (c.takes == kSwitchedOff) {
+      EXPECT_FALSE(gizmo.enabled) << c.type;
+    } else {
+      EXPECT_TRUE(gizmo.enabled) << c.type;
+      EXPECT_EQ(gizmo.position[0], c.takes == kTurnOnly ? 0.0f : 1.0f) << c.type;
+    }
+    gizmo.enabled = c.takes != kSwitchedOff;
+    gizmo.position[0] = 5, gizmo.rotation = turn, gizmo.scale[0] = 2;
+    node->ApplyManipulator();
+    bool moves = c.takes == kPositionOnly || c.takes == kPositionAndTurn || c.takes == kEverything;
+    bool turns = c.takes == kPositionAndTurn || c.takes == kEverything || c.takes == kTurnOnly;
+    EXPECT_EQ(node->position[0], moves ? 5.0f : 1.0f) << c.type;
+    EXPECT_EQ(node->rotation.m[0][1], turns ? 1.0f : 0.0f) << c.type;
+    EXPECT_EQ(node->scale[0], c.takes == kEverything ? 2.0f : 1.0f) << c.type;
+    node->SetManipulator(nullptr);
+    scene.AddNode(node);
+  }
 }
 
 }  // namespace

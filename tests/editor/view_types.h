@@ -26,12 +26,8 @@ class Block : public SceneNode {
     return type;
   }
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
-  void ApplyManipulator() override {
-    if (manipulator != nullptr) manipulator->ApplyToNode(*this);
-  }
-  void PlaceManipulator() override {
-    if (manipulator != nullptr) manipulator->PlaceAtNode(*this);
-  }
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kAllParts); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kAllParts); }
   void HandleMouse(float, float, int, int, int, int, int) override {
     ++mouseEvents;
     inputCaptured = captureMouse;

@@ -67,7 +67,9 @@ void SceneEditor::HandlePanelEvents() {
   if (Clicked(gui, "IDNE_Active")) SetActiveOnStartUp(gui.GetState("IDNE_Active") != 0);
   if (Clicked(gui, "IDNE_Show")) SetShowOnStartUp(gui.GetState("IDNE_Show") != 0);
 
-  if (edited || (gui.EventCode() != kEventNone && EndsAnAction(gui.EventCode()))) CommitEdit();
+  // A transform dialog's session is one step, recorded by its Ok or Cancel.
+  bool dialogOpen = gui.IsVisible("IDD_NODEMOVE") || gui.IsVisible("IDD_NODEROTATE") || gui.IsVisible("IDD_NODESCALE");
+  if (!dialogOpen && (edited || (gui.EventCode() != kEventNone && EndsAnAction(gui.EventCode())))) CommitEdit();
 }
 
 void SceneEditor::HandleTypeButtons() {

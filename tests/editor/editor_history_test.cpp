@@ -136,8 +136,8 @@ TEST_F(HistoryTest, EveryEditUndoesToTheExactBytesAndRedoesForward) {
 }
 
 // The dialogs move the gizmo; the node takes the values through its type's
-// ApplyManipulator, which the node types are getting.
-TEST_F(HistoryTest, DISABLED_TransformDialogEditsUndoToTheExactBytes) {
+// ApplyManipulator. A dialog's session is one step, whatever its Enters.
+TEST_F(HistoryTest, TransformDialogEditsUndoToTheExactBytes) {
   CheckUndoAndRedo({
       {"move dialog", [&] { SelectName("Model_2"); editor->OpenMoveDialog(); Enter("IDNDM_oX", "2.5"); Click("IDNDM_Ok"); }},
       {"rotate dialog",

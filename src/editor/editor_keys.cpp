@@ -36,6 +36,11 @@ void SceneEditor::HandleEditorKeys(const InputState& input) {
   // value) are text, not commands.
   const Widget* focused = ::Gui().focused;
   bool typing = focused != nullptr && std::strcmp(focused->TypeName(), "EditBox") == 0;
+  // While a dialog waits for an answer the scene must stay as the dialog
+  // saw it: no undo, redo, load, delete or play under it.
+  bool dialog = gui_.ModalState() != 0 || gui_.IsVisible("IDD_NODEMOVE") || gui_.IsVisible("IDD_NODEROTATE") ||
+                gui_.IsVisible("IDD_NODESCALE");
+  if (dialog) return;
   bool ctrl = false;
   for (int key : {kEditorKeyS, kEditorKeyP, kEditorKeyO, kEditorKeyJ, kEditorKeyZ, kEditorKeyY})
     ctrl = ctrl || PressedWithLeftCtrl(input, key);

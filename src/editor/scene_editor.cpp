@@ -210,18 +210,11 @@ void SceneEditor::Select(SceneNode* node, GfxModifier* gfx) {
 }
 
 void SceneEditor::SelectListItem(SceneNode* node) {
+  // The tree has no "select nothing": on deselection its highlight stays
+  // where it was (a refresh clears it), which the folder commands read as
+  // before.
   TreeListWidget* tree = gui_.Tree("IDNE_NLIST");
-  if (tree == nullptr) return;
-  if (node == nullptr || !tree->SelectTreeItem(node->GetName(), node->GetTreePath())) {
-    // No "select nothing" operation: selecting an item that is not there
-    // keeps the old one, so the tree is told through a missing folder.
-    std::string text, folder;
-    int data = -1;
-    if (node == nullptr && tree->GetTreeSelection(text, folder, data) && data >= 0) {
-      // Leave folder selections alone (the folder commands use them).
-      tree->SelectTreeItem("\x01", "\x01");
-    }
-  }
+  if (tree != nullptr && node != nullptr) tree->SelectTreeItem(node->GetName(), node->GetTreePath());
 }
 
 // [SECTION] Nodes and modifiers

@@ -248,6 +248,18 @@ TEST_F(HistoryTest, EditsBeforePlayUndoAfterItAndNothingUndoesWhilePlaying) {
   EXPECT_EQ(Text(), after);
 }
 
+TEST_F(HistoryTest, NothingUndoesUnderAnOpenDialog) {
+  SelectName("Model_2");
+  Enter("IDNE_NAME", "Boulder");
+  const std::string after = Text();
+  editor->OpenMoveDialog();
+  Undo();
+  EXPECT_EQ(Text(), after);
+  Click("IDNDM_Ok");
+  Undo();
+  EXPECT_NE(Text(), after);
+}
+
 TEST_F(HistoryTest, UndoKeepsTheViewWhereTheUserHasIt) {
   Click("NDP_Button0");
   scene.View() = Viewpoint{10, 20, 30, 40, 50};

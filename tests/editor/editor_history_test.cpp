@@ -153,6 +153,40 @@ TEST_F(HistoryTest, TransformDialogEditsUndoToTheExactBytes) {
   });
 }
 
+TEST_F(HistoryTest, EveryTypeIsMadeFromItsButtonSavedLoadedAndUndone) {
+  TempFolder folder;
+  const std::string path = folder.path + "/every_type.xml";
+  const std::string original = Text();
+  const TypeRegistry& types = ProgramTypes();
+  for (const EditorTypeButton& button : editor->TypeButtons()) {
+    SCOPED_TRACE(button.typeName);
+    int nodes = scene.ObjectCount() + scene.ControllerCount();
+    Click(button.button);
+    ASSERT_EQ(scene.ObjectCount() + scene.ControllerCount(), nodes + 1);
+    ASSERT_NE(editor->SelectedNode(), nullptr);
+    EXPECT_STREQ(editor->SelectedNode()->GetTypeInfo().TypeName(), button.typeName);
+    // A copy of each type that may be copied, as the copy button makes it.
+    if (types.FindNodeType(button.typeName)->CanCopy() && !types.FindNodeType(button.typeName)->IsController()) {
+      Click("IDCP_CopyNode");
+      EXPECT_EQ(scene.ObjectCount() + scene.ControllerCount(), nodes + 2);
+    }
+  }
+  const std::string full = Text();
+  // Every creation and copy undone: the original bytes; and all redone.
+  int steps = 0;
+  while (editor->Undo()) ++steps;
+  EXPECT_GE(steps, types.NodeTypeCount());
+  EXPECT_TRUE(Text() == original);
+  while (editor->Redo()) {
+  }
+  EXPECT_TRUE(Text() == full);
+  // Saved, loaded back: the same scene.
+  ASSERT_EQ(editor->SaveSceneFile(path.c_str()), 0);
+  EXPECT_TRUE(ReadFile(path) == full);
+  ASSERT_EQ(editor->LoadSceneFile(path.c_str()), kSceneLoaded);
+  EXPECT_TRUE(Text() == full);
+}
+
 TEST_F(HistoryTest, UndoSelectsWhatTheUndoneEditWorkedOn) {
   SceneNode* model = scene.FindNodeByName("Model_2");
   editor->Select(model, nullptr);

@@ -562,15 +562,34 @@ void SceneEditor::StartPlaying() {
     }
   }
   CommitEdit();
+  playStartText_ = scene_.SaveSceneToText();
   scene_.StartPlaying();
 }
 
 void SceneEditor::StopPlaying() {
   if (!scene_.IsPlaying()) return;
   scene_.StopPlaying();
-  // Play changes only what StopPlaying restores; the selection's panel
-  // shows its values afresh.
-  Select(scene_.selectedNode, scene_.selectedGfx);
+  // Playing moves, turns and fades nodes; the scene being edited is the one
+  // from before the play, so a save after playing writes what was edited.
+  // The view is restored by StopPlaying and kept by the revert.
+  std::string played = scene_.SaveSceneToText();
+  if (played != playStartText_) {
+    EditorHistory::Snapshot selection = EditorHistory::Take(scene_);
+    gui_.SetText("IDNE_NAME", "");
+    Select(nullptr, nullptr);
+    selection.text = std::move(playStartText_);
+    EditorHistory::Restore(scene_, selection);
+    ClearPickList();
+    RefreshNodeList();
+    SceneNode* node = nullptr;
+    GfxModifier* gfx = nullptr;
+    EditorHistory::FindSelection(scene_, selection, node, gfx);
+    Select(node, gfx);
+  } else {
+    // The selection's panel shows its values afresh.
+    Select(scene_.selectedNode, scene_.selectedGfx);
+  }
+  playStartText_.clear();
 }
 
 // [SECTION] Scene files

@@ -112,6 +112,8 @@ class SceneEditor {
 
   // [SECTION] Play mode
   void StartPlaying();
+  // Back to editing, with the scene as it was when playing started (play
+  // moves and turns nodes; none of that is an edit).
   void StopPlaying();
 
   // [SECTION] Scene files
@@ -195,6 +197,7 @@ class SceneEditor {
   std::vector<SceneNode*> listNodes_;  // item data - 1 of "IDNE_NLIST"
   DialogBackup backup_;
   std::string currentFile_;
+  std::string playStartText_;  // the scene as it was when playing started
   char folderNameBuffer_[256] = {};  // the edit-box window's answer
   std::string renamingFolder_;       // the folder the edit-box window renames
 };

@@ -55,8 +55,10 @@ class TransformGizmo {
   Vertex circleVertices[216] = {};
 
   // [SECTION] What nodes use (TakeFromGizmo and GiveToGizmo below, inline)
-  // What a node type takes from the gizmo and gives it (TakeFromGizmo, GiveToGizmo).
-  enum Parts { kPositionPart = 1, kRotationPart = 2, kScalePart = 4, kAllParts = 7 };
+  // What a node type takes from the gizmo and gives it (TakeFromGizmo,
+  // GiveToGizmo): the scale is uniform (x) unless the three axes are asked
+  // for (box sizes), which also frees the gizmo's three scale axes.
+  enum Parts { kPositionPart = 1, kRotationPart = 2, kScalePart = 4, kAllParts = 7, kScaleAxesPart = 8 };
   // -1 when no axis is hovered, else 0 x, 1 y, 2 z.
   int HoveredAxis() const { return hover[0] ? 0 : hover[1] ? 1 : hover[2] ? 2 : -1; }
 
@@ -106,11 +108,16 @@ inline bool TakeFromGizmo(SceneNode& node, int parts) {
   if (parts & TransformGizmo::kRotationPart)
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c) turned |= node.rotation.m[r][c] != gizmo->rotation.m[r][c];
-  if (parts & TransformGizmo::kScalePart)
-    for (int i = 0; i < 3; ++i) scaled |= node.scale[i] != gizmo->scale[0];
+  // A uniform scale is taken when x changed: a node loaded with three
+  // different scales keeps them until the gizmo scales it.
+  if (parts & TransformGizmo::kScaleAxesPart)
+    for (int i = 0; i < 3; ++i) scaled |= node.scale[i] != gizmo->scale[i];
+  else if (parts & TransformGizmo::kScalePart)
+    scaled = node.scale[0] != gizmo->scale[0];
   if (moved) node.SetPosition(gizmo->position[0], gizmo->position[1], gizmo->position[2]);
   if (turned) node.rotation = gizmo->rotation;
-  if (scaled) node.scale[0] = node.scale[1] = node.scale[2] = gizmo->scale[0];
+  if (scaled)
+    for (int i = 0; i < 3; ++i) node.scale[i] = gizmo->scale[(parts & TransformGizmo::kScaleAxesPart) ? i : 0];
   if (!(moved || turned || scaled)) return false;
   node.transformDirty = 2;
   return true;
@@ -122,8 +129,9 @@ inline void GiveToGizmo(SceneNode& node, int parts) {
   gizmo->enabled = true;
   for (int i = 0; i < 3; ++i) {
     if (parts & TransformGizmo::kPositionPart) gizmo->position[i] = node.position[i];
-    if (parts & TransformGizmo::kScalePart) gizmo->scale[i] = node.scale[i];
+    if (parts & (TransformGizmo::kScalePart | TransformGizmo::kScaleAxesPart)) gizmo->scale[i] = node.scale[i];
   }
+  if (parts & TransformGizmo::kScaleAxesPart) gizmo->lockCount = 2;
   if (parts & TransformGizmo::kRotationPart) gizmo->rotation = node.rotation;
 }
 // PlaceManipulator of types the gizmo does not move (water, controllers).

@@ -504,13 +504,14 @@ namespace {
 // [SECTION] The program's types under the gizmo
 
 TEST(GizmoOnProgramTypes, EachTypeTakesAndGivesItsParts) {
-  enum Takes { kNothing, kPositionOnly, kPositionAndTurn, kEverything, kTurnOnly, kSwitchedOff };
+  enum Takes { kNothing, kPositionOnly, kPositionAndTurn, kEverything, kBox, kTurnOnly, kSwitchedOff };
   struct Case {
     const char* type;
     Takes takes;
   } cases[] = {
       {"Model", kEverything},           {"Terrain", kEverything},
-      {"ParticaleEmmiter", kEverything}, {"ParticaleBoxEmmiter", kEverything},
+      {"ParticaleEmmiter", kEverything}, {"ParticaleBoxEmmiter", kBox},
+      {"ParticaleModelBoxEmmiter", kBox},
       {"PointLight", kPositionOnly},    {"DirectionLight", kPositionAndTurn},
       {"Flare", kPositionOnly},         {"Sun", kPositionAndTurn},
       {"SFX", kPositionOnly},           {"StaticCamera", kPositionAndTurn},
@@ -525,7 +526,17 @@ TEST(GizmoOnProgramTypes, EachTypeTakesAndGivesItsParts) {
     SceneNode* node = scene.CreateNode(c.type);
     ASSERT_NE(node, nullptr) << c.type;
     node->SetPosition(1, 2, 3);
+    // Handing the gizmo back unmoved changes nothing, three scales included.
+    node->scale[1] = 0.25f;
     TransformGizmo gizmo;
+    node->SetManipulator(&gizmo);
+    node->PlaceManipulator();
+    node->transformDirty = 0;
+    node->ApplyManipulator();
+    EXPECT_EQ(node->scale[1], 0.25f) << c.type;
+    EXPECT_EQ(node->transformDirty, 0) << c.type;
+    node->scale[1] = 1;
+    gizmo = TransformGizmo();
     node->SetManipulator(&gizmo);
     node->PlaceManipulator();
     if (c.takes == kSwitchedOff) {
@@ -535,13 +546,16 @@ TEST(GizmoOnProgramTypes, EachTypeTakesAndGivesItsParts) {
       EXPECT_EQ(gizmo.position[0], c.takes == kTurnOnly ? 0.0f : 1.0f) << c.type;
     }
     gizmo.enabled = c.takes != kSwitchedOff;
-    gizmo.position[0] = 5, gizmo.rotation = turn, gizmo.scale[0] = 2;
+    EXPECT_EQ(gizmo.lockCount, c.takes == kBox ? 2 : 0) << c.type;
+    gizmo.position[0] = 5, gizmo.rotation = turn, gizmo.scale[0] = 2, gizmo.scale[1] = 0.5f;
     node->ApplyManipulator();
-    bool moves = c.takes == kPositionOnly || c.takes == kPositionAndTurn || c.takes == kEverything;
-    bool turns = c.takes == kPositionAndTurn || c.takes == kEverything || c.takes == kTurnOnly;
+    bool moves = c.takes == kPositionOnly || c.takes == kPositionAndTurn || c.takes == kEverything || c.takes == kBox;
+    bool turns = c.takes == kPositionAndTurn || c.takes == kEverything || c.takes == kTurnOnly || c.takes == kBox;
     EXPECT_EQ(node->position[0], moves ? 5.0f : 1.0f) << c.type;
     EXPECT_EQ(node->rotation.m[0][1], turns ? 1.0f : 0.0f) << c.type;
-    EXPECT_EQ(node->scale[0], c.takes == kEverything ? 2.0f : 1.0f) << c.type;
+    EXPECT_EQ(node->scale[0], c.takes == kEverything || c.takes == kBox ? 2.0f : 1.0f) << c.type;
+    // A box type takes each axis; the others scale uniformly from x.
+    EXPECT_EQ(node->scale[1], c.takes == kEverything ? 2.0f : c.takes == kBox ? 0.5f : 1.0f) << c.type;
     node->SetManipulator(nullptr);
     scene.AddNode(node);
   }

@@ -294,6 +294,22 @@ TEST_F(HistoryTest, NothingUndoesUnderAnOpenDialog) {
   EXPECT_NE(Text(), after);
 }
 
+TEST_F(HistoryTest, WhatPlayingMovesIsPutBackWhenPlayStops) {
+  SelectName("Model_2");
+  const std::string before = Text();
+  Click("IDCP_Start");
+  ASSERT_TRUE(scene.IsPlaying());
+  // A node turned and moved by the play, as tracks and animations do.
+  scene.FindNodeByName("Model_2")->position[1] = 42;
+  scene.FindNodeByName("PointLight_1")->rotation.m[0][0] = -1;
+  Keys({kEditorKeyEscape});
+  ASSERT_FALSE(scene.IsPlaying());
+  EXPECT_TRUE(Text() == before);
+  ASSERT_NE(editor->SelectedNode(), nullptr);
+  EXPECT_STREQ(editor->SelectedNode()->GetName(), "Model_2");
+  EXPECT_EQ(editor->History().StateCount(), 1);
+}
+
 TEST_F(HistoryTest, UndoKeepsTheViewWhereTheUserHasIt) {
   Click("NDP_Button0");
   scene.View() = Viewpoint{10, 20, 30, 40, 50};

@@ -122,10 +122,47 @@ struct TraceState {
   int objects = -1;
   int playing = -1;
   std::string file;
+  std::string position, gizmo;
 };
 
-void Trace(TraceState& t, SceneEditor& editor) {
+// Where a world point shows in the window, in pixels; false behind the eye.
+bool WindowPixel(const RenderDevice& device, WindowHandle window, Float3 p, int& x, int& y) {
+  Float4x4 m = MatrixMultiply(device.GetView(), device.GetProjection());
+  float cx = p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0];
+  float cy = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
+  float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+  int width = 0, height = 0;
+  if (w <= 0.01f || !GetClientSize(window, width, height)) return false;
+  x = int((cx / w + 1) * 0.5f * float(width)), y = int((1 - cy / w) * 0.5f * float(height));
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+// "node NAME X Y" for every object whose position shows in the window.
+void TraceNodes(Scene& scene, WindowHandle window) {
+  for (int i = 0; i < scene.ObjectCount(); ++i) {
+    const SceneNode* node = scene.ObjectAt(i);
+    int x, y;
+    if (WindowPixel(scene.Services().device, window, {node->position[0], node->position[1], node->position[2]}, x, y))
+      std::printf("node %s %d %d\n", node->GetName(), x, y);
+  }
+}
+
+void Trace(TraceState& t, SceneEditor& editor, WindowHandle window) {
   Scene& scene = editor.GetScene();
+  if (const SceneNode* node = scene.selectedNode) {
+    char text[400];
+    std::snprintf(text, sizeof(text), "position %s %.3f %.3f %.3f", node->GetName(), node->position[0],
+                  node->position[1], node->position[2]);
+    if (t.position != text) std::printf("%s\n", (t.position = text).c_str());
+    // The gizmo's centre and a point on its x handle, to drag it by.
+    const TransformGizmo& g = editor.Gizmo();
+    int ox, oy, hx, hy;
+    if (g.enabled && WindowPixel(scene.Services().device, window, {g.position[0], g.position[1], g.position[2]}, ox, oy) &&
+        WindowPixel(scene.Services().device, window, {g.position[0] + g.size * 0.75f, g.position[1], g.position[2]}, hx, hy)) {
+      std::snprintf(text, sizeof(text), "gizmo %d %d %d %d", ox, oy, hx, hy);
+      if (t.gizmo != text) std::printf("%s\n", (t.gizmo = text).c_str());
+    }
+  }
   const char* name = scene.selectedNode != nullptr ? scene.selectedNode->GetName() : "";
   if (scene.selectedNode != t.selected || t.selectedName != name) {
     t.selected = scene.selectedNode, t.selectedName = name;
@@ -262,7 +299,9 @@ int RunEditorShell(const EditorShellOptions& options) {
   FrameStats stats;
   TraceState traced;
   if (trace) {
-    Trace(traced, editor);
+    Trace(traced, editor, window);
+    ViewFromViewpoint(device, scene.View());
+    TraceNodes(scene, window);
     std::printf("ready\n");
     std::fflush(stdout);
   }
@@ -319,7 +358,7 @@ int RunEditorShell(const EditorShellOptions& options) {
     device.EndScene();
     device.Present();
     stats.RecordPresent();
-    if (trace) Trace(traced, editor);
+    if (trace) Trace(traced, editor, window);
     ++frames;
     if (hooks.frames > 0 && frames >= hooks.frames) break;
   }

@@ -55,8 +55,11 @@ void SceneEditor::HandleEditorKeys(const InputState& input) {
   if (PressedWithLeftCtrl(input, kEditorKeyP)) gui_.Show("IDD_NODEED", !gui_.IsVisible("IDD_NODEED"));
   if (PressedWithLeftCtrl(input, kEditorKeyO)) scene_.showAllHelpers = !scene_.showAllHelpers;
   if (PressedWithLeftCtrl(input, kEditorKeyS)) Save();
-  if (PressedWithLeftCtrl(input, kEditorKeyZ)) Undo();
-  if (PressedWithLeftCtrl(input, kEditorKeyY)) Redo();
+  // Not in the middle of a drag: the dragged node would be rebuilt under the gizmo.
+  if (!gizmo_->dragging) {
+    if (PressedWithLeftCtrl(input, kEditorKeyZ)) Undo();
+    if (PressedWithLeftCtrl(input, kEditorKeyY)) Redo();
+  }
   if (PressedWithLeftCtrl(input, kEditorKeyJ)) {
     if (captureCubeMap)
       captureCubeMap();

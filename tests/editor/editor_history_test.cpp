@@ -282,7 +282,7 @@ TEST_F(HistoryTest, EditsBeforePlayUndoAfterItAndNothingUndoesWhilePlaying) {
   EXPECT_EQ(Text(), after);
 }
 
-TEST_F(HistoryTest, NothingUndoesUnderAnOpenDialog) {
+TEST_F(HistoryTest, NothingUndoesUnderAnOpenDialogOrADrag) {
   SelectName("Model_2");
   Enter("IDNE_NAME", "Boulder");
   const std::string after = Text();
@@ -290,6 +290,10 @@ TEST_F(HistoryTest, NothingUndoesUnderAnOpenDialog) {
   Undo();
   EXPECT_EQ(Text(), after);
   Click("IDNDM_Ok");
+  editor->Gizmo().dragging = true;
+  Undo();
+  EXPECT_EQ(Text(), after);
+  editor->Gizmo().dragging = false;
   Undo();
   EXPECT_NE(Text(), after);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/test_hooks.h"
+#include "editor/cube_capture.h"
 #include "editor/editor_overlays.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
@@ -277,6 +278,14 @@ int RunEditorShell(const EditorShellOptions& options) {
   layout.dataRoot = root;
   editor.Initialise(layout);
   AttachEditorOverlays(editor);
+  editor.captureCubeMap = [&scene] {
+    std::string error;
+    if (CaptureCubeMap(scene, "cubemap.dds", &error))
+      std::printf("cube map written to cubemap.dds\n");
+    else
+      std::fprintf(stderr, "ketra3d-editor: cube map: %s\n", error.c_str());
+    std::fflush(stdout);
+  };
 
   // Without a scene: a little above and behind the origin, looking at it.
   Viewpoint& view = scene.View();

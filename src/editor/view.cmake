@@ -5,6 +5,7 @@ target_sources(ketra_editor PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/editor_mouse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_overlays.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_shell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cube_capture.cpp
 )
 # The editor program; it reads its panels, skin and font from the staged
 # editor data (KETRA3D_EDITOR_DATA overrides the folder).

@@ -8,15 +8,62 @@
 
 #include "../support/headless_device.h"
 #include "../support/pixels.h"
+#include "editor/cube_capture.h"
 #include "editor/editor_overlays.h"
 #include "editor/scene_editor.h"
 #include "editor/transform_gizmo.h"
 #include "gui/gui_manager.h"
+#include "platform/file_io.h"
+#include "render/dds.h"
+#include "scene/render_queue.h"
+#include "../support/temp_folder.h"
 #include "scene/scene.h"
 #include "view_types.h"
 
 namespace {
 constexpr uint32_t kW = 640, kH = 480;
+
+// A test type drawing a red square of lines in the plane x = 5, facing the
+// origin from +X: what the +X face of a capture from the origin must show.
+class RedWall : public Block {
+ public:
+  static const NodeTypeInfo& Type() {
+    static const NodeType<RedWall> type({.typeName = "RedWall",
+                                         .className = "GeomObj",
+                                         .panelGroup = "Test",
+                                         .buttonCaption = "RedWall",
+                                         .guiFile = "RedWall_GUI.txt",
+                                         .dialogName = "IDD_RedWall",
+                                         .canCopy = true,
+                                         .rendersWhenPlaying = true,
+                                         .hasPosition = true,
+                                         .hasScale = true,
+                                         .hasRotation = true});
+    return type;
+  }
+  const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  void Init() override { RegisterRender(0); }
+  void Release() override { UnregisterRender(); }
+  int Render(int, int) override {
+    TransformGizmo::Vertex lines[2 * 121];
+    for (int i = 0; i <= 120; ++i) {
+      float y = -3.0f + 0.05f * float(i);
+      lines[2 * i] = {5, y, -3, 0xffff0000u};
+      lines[2 * i + 1] = {5, y, 3, 0xffff0000u};
+    }
+    DrawEditorLines(Services().device, lines, 121, true);
+    return 0;
+  }
+};
+
+const TypeRegistry& WallRegistry() {
+  static TypeRegistry registry = [] {
+    TypeRegistry r;
+    r.AddNodeType(RedWall::Type());
+    return r;
+  }();
+  return registry;
+}
 
 int Channel(uint32_t c, int shift) { return int(c >> shift & 255); }
 bool Near(uint32_t c, uint32_t want, int tolerance = 12) {
@@ -157,6 +204,53 @@ TEST_F(OverlayPixelsTest, NothingWhilePlayingOrWithoutAids) {
   EXPECT_EQ(Lit(Frame(true)), 0);
   scene->StopPlaying();
   EXPECT_GT(Lit(Frame(true)), 500);
+}
+
+TEST_F(OverlayPixelsTest, CubeMapCaptureDrawsSixFacesWithoutAidsAndRestoresTheDevice) {
+  Scene walls(WallRegistry(), headless->services);
+  SceneEditor wallEditor(walls, *gui);
+  AttachEditorOverlays(wallEditor);  // the aids are there, and must stay out of the capture
+  walls.AddNode(walls.CreateNode("RedWall"));
+  walls.View().xc = walls.View().yc = walls.View().zc = 0;
+  RenderDevice& d = headless->device;
+  const Float4x4 view = d.GetView(), projection = d.GetProjection();
+  TempFolder folder("cube_capture_");
+  const std::string path = folder.path + "/cubemap.dds";
+  std::string error;
+  ASSERT_TRUE(CaptureCubeMap(walls, path, &error)) << error;
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  DdsImage image;
+  ASSERT_EQ(ReadDds(bytes.data(), bytes.size(), image), DdsError::kNone);
+  EXPECT_EQ(image.kind, DdsKind::kCube);
+  EXPECT_EQ(image.width, kCubeCaptureEdge);
+  EXPECT_EQ(image.height, kCubeCaptureEdge);
+  int red[6] = {}, grey[6] = {};
+  for (uint32_t face = 0; face < 6; ++face) {
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(DdsSurfaceToRgba(image, face, 0, rgba));
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      uint32_t c = uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];
+      red[face] += Near(c, 0xff0000);
+      grey[face] += Near(c, kGridColour, 8) || Near(c, kGridAxisColour, 8);
+    }
+  }
+  // The wall fills the middle of +X (a 90-degree view: 6 units wide at 5
+  // away, some 150 pixels square of lines) and shows on no other face; no
+  // grid anywhere.
+  EXPECT_GT(red[0], int(kCubeCaptureEdge * kCubeCaptureEdge / 5));
+  for (int face = 1; face < 6; ++face) EXPECT_EQ(red[face], 0) << "face " << face;
+  for (int face = 0; face < 6; ++face) EXPECT_EQ(grey[face], 0) << "face " << face;
+  // The device is as it was: transforms, render target, viewport.
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(d.GetView().m[r][c], view.m[r][c]);
+      EXPECT_EQ(d.GetProjection().m[r][c], projection.m[r][c]);
+    }
+  EXPECT_EQ(d.RenderTargetDepth(), 0);
+  EXPECT_EQ(d.GetViewport().width, kW);
+  walls.Clear();
 }
 
 }  // namespace

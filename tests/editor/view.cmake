@@ -4,7 +4,7 @@ ketra_add_test(editor_view_tests
   LIBS ketra_editor)
 ketra_add_test(editor_overlays_pixels_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlays_pixels_test.cpp
-  LIBS ketra_editor ketra_test_pixels)
+  LIBS ketra_editor ketra_test_pixels ketra_test_support)
 ketra_add_test(editor_shell_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
   LIBS ketra_editor ketra_test_support)

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int before = CountTree(&gui);
   GuiDescriptionResult result = ParseGuiBlock(gui, text, "IDW_Host");
   if (!result.ok && CountTree(&gui) != before) __builtin_trap();
-  // What was built is usable: lay it out and lay it out again.
+  // What was built is usable: shown, fed a frame and drawn.
+  for (int i = 0; i < gui.GetChildCount(); ++i) gui.ChildAt(i)->Show();
   gui.Update(InputState(), true, 1000);
   gui.Draw();
   return 0;

@@ -2,8 +2,8 @@
 # ketra3d-editor on a real X server, driven with xdotool as a person would:
 # open the demo scene, select a tree by Ctrl-clicking it in the view (again
 # on the same spot until it is the one picked), drag it along x by the
-# gizmo's handle, undo with Ctrl+Z, add a Model from the control panel, save
-# with Ctrl+S and quit; the saved scene must load in `ketra3d-scene check`
+# gizmo's handle, undo with Ctrl+Z, add a Model from the control panel, play
+# (F1) and come back (Esc), save with Ctrl+S and quit; the saved scene must load in `ketra3d-scene check`
 # with nothing skipped, hold the new model and the tree where it stood.
 # Screenshots (xwd, and PNG when convert exists) are kept in OUTDIR. Run
 # under xvfb-run:
@@ -123,6 +123,17 @@ expect_after "selected Model_[0-9]+" "$before"
 added=$(last selected | awk '{ print $2 }')
 sleep 1
 shot editor_added
+
+# Play the scene and come back with Esc.
+before=$(lines)
+xdotool key F1
+expect_after "playing 1" "$before"
+sleep 2
+shot editor_playing
+before=$(lines)
+xdotool key Escape
+expect_after "playing 0" "$before"
+sleep 0.5
 
 # Save and quit.
 stamp=$(stat -c %Y.%s Data/Scene.xml)

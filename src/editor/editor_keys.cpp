@@ -22,6 +22,12 @@ bool Pressed(const InputState& input, int key) { return input.KeyState(key, 1); 
 
 void SceneEditor::HandleEditorKeys(const InputState& input) {
   gizmo_->HandleKeys(input, scene_.View());
+  if (!scene_.IsPlaying() && Pressed(input, kEditorKeyF10) && scene_.selectedNode != nullptr && gizmo_->enabled) {
+    // The gizmo jumped to the eye (or turned to the view): the node follows
+    // now, as one step, rather than at the next mouse event.
+    ApplyGizmoToSelection();
+    CommitEdit();
+  }
   if (scene_.IsPlaying()) {
     for (int i = 0; i < scene_.ControllerCount(); ++i) scene_.ControllerAt(i)->HandleKeys();
     if (Pressed(input, kEditorKeyEscape)) StopPlaying();

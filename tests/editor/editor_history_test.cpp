@@ -314,6 +314,20 @@ TEST_F(HistoryTest, WhatPlayingMovesIsPutBackWhenPlayStops) {
   EXPECT_EQ(editor->History().StateCount(), 1);
 }
 
+TEST_F(HistoryTest, F10BringsTheNodeToTheEyeAsOneStep) {
+  SelectName("Model_2");
+  editor->SetManipulatorMode(1);
+  scene.View() = Viewpoint{3, 4, 5, 0, 0};
+  const std::string before = Text();
+  Keys({kEditorKeyF10});
+  SceneNode* model = scene.FindNodeByName("Model_2");
+  EXPECT_FLOAT_EQ(model->position[0], 3);
+  EXPECT_FLOAT_EQ(model->position[2], 5);
+  EXPECT_EQ(editor->History().StateCount(), 2);
+  Undo();
+  EXPECT_TRUE(Text() == before);
+}
+
 TEST_F(HistoryTest, UndoKeepsTheViewWhereTheUserHasIt) {
   Click("NDP_Button0");
   scene.View() = Viewpoint{10, 20, 30, 40, 50};

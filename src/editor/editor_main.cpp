@@ -27,5 +27,11 @@ int main(int argc, char** argv) {
   if (argc == 2) options.scenePath = argv[1];
   const char* root = std::getenv("KETRA3D_EDITOR_DATA");
   options.dataRoot = root != nullptr && root[0] != '\0' ? root : KETRA_EDITOR_DATA_DIR;
+  // KETRA3D_EDITOR_SIZE=WxH: the window's (and back buffer's) first size.
+  if (const char* size = std::getenv("KETRA3D_EDITOR_SIZE")) {
+    int w = 0, h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 240 && w <= 8192 && h <= 8192)
+      options.width = w, options.height = h;
+  }
   return RunEditorShell(options);
 }

@@ -7,6 +7,7 @@
 // KETRA3D_NOVSYNC, KETRA3D_FIXED_STEP, KETRA3D_STATS) and
 //   KETRA3D_EDITOR_DATA=DIR   the folder holding the editor's Data/Editor and
 //                             Data/GUI (the build's staged folder by default)
+//   KETRA3D_EDITOR_SIZE=WxH   the window's first size (1280x800; read by main)
 //   KETRA3D_EDITOR_LAYOUT=1   print "widget NAME X Y W H" (window pixels) for
 //                             every visible named control once the panels are up
 //   KETRA3D_EDITOR_TRACE=1    print what changes, for tests driving the window:

@@ -193,10 +193,26 @@ void ExpectInsideParents(const Widget* w) {
   }
 }
 
+// Captions fit their controls in the skin's font: a cut caption leaves a
+// control nobody can read.
+void ExpectCaptionsFit(GuiManager& gui, const Widget* w) {
+  std::string kind = w->TypeName();
+  const char* text = w->GetText();
+  if (text[0] != '\0' && (kind == "Button" || kind == "CheckBox" || kind == "Static")) {
+    // The skin's text offsets: 2 for a Static, 8 for a Button; a CheckBox's
+    // box is 14 wide with 4 before its caption.
+    float margin = kind == "CheckBox" ? 20 : kind == "Static" ? 4 : w->IsCentered() ? 6 : 10;
+    float needed = gui.Renderer().TextWidth(text, gui.Renderer().TextSize()) + margin;
+    EXPECT_LE(needed, w->GetWidth()) << w->GetName() << " \"" << text << "\"";
+  }
+  for (int i = 0; i < w->GetChildCount(); ++i) ExpectCaptionsFit(gui, w->ChildAt(i));
+}
+
 class EditorGuiFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gui.Init(GuiDataPath(kRoot, "Data\\GUI\\skin.xml").c_str(), (kRoot + "/").c_str()));
+    gui.Renderer().SetViewportSize(1024, 768);
   }
   GuiDescriptionResult LoadWindow(const char* file) {
     GuiDescriptionResult result = LoadWindowFile(gui, GuiDataPath(kRoot, file));
@@ -221,6 +237,7 @@ TEST_F(EditorGuiFiles, TheWindowFilesHoldTheirControlsInsideTheirWindows) {
     EXPECT_FALSE(dialog->IsVisible());  // the editor shows them
     ExpectControls(gui, f.dialog, f.controls);
     ExpectInsideParents(dialog);
+    for (int i = 0; i < dialog->GetChildCount(); ++i) ExpectCaptionsFit(gui, dialog->ChildAt(i));
     // Every window fits the 1024 x 768 layout frame.
     EXPECT_LE(dialog->GetX() + dialog->GetWidth(), 1024) << f.dialog;
     EXPECT_LE(dialog->GetY() + dialog->GetHeight(), 768) << f.dialog;
@@ -255,6 +272,7 @@ TEST_F(EditorGuiFiles, EveryTypeHasItsFileWithItsDialogAndControlsAndEveryNameIs
     EXPECT_STREQ(widget->GetParent()->GetName(), "IDNE_NodeED");
     EXPECT_FALSE(widget->IsVisible());  // shown when a node of the type is selected
     ExpectInsideParents(widget);
+    for (int i = 0; i < widget->GetChildCount(); ++i) ExpectCaptionsFit(gui, widget->ChildAt(i));
     auto it = expected.find(dialog);
     if (it != expected.end()) {
       ExpectControls(gui, dialog, it->second);

@@ -315,6 +315,8 @@ int RunEditorShell(const EditorShellOptions& options) {
     std::fflush(stdout);
   }
   bool wasPlaying = false;
+  int lastPointerX = -1, lastPointerY = -1;
+  bool lastButtons[3] = {false, false, false};
   uint32_t lastTime = TimeGetTime();
   long frames = 0;
   while (!quitAsked && !editor.quitRequested) {
@@ -336,7 +338,15 @@ int RunEditorShell(const EditorShellOptions& options) {
     if (!playing) gui.UpdateKeys(state);
     if (trace && gui.EventCode() != 0) std::printf("event %s %d\n", gui.EventName(), gui.EventCode());
     if (!playing && (gui.IsEvent("IDCP_Quit", 2) || gui.IsEvent("IDCP_Quit", 5))) break;
-    editor.HandleEditorMouse(state, relX, relY);
+    // Only mouse events reach the editor's mouse: the selection takes the
+    // gizmo's place at each, which must not hold back a node that moves by
+    // itself (a path, an attachment) while the mouse rests.
+    const bool mouseEvent = relX != 0 || relY != 0 || state.wheel != 0 || state.pointerPixelX != lastPointerX ||
+                            state.pointerPixelY != lastPointerY || state.buttons[0] != lastButtons[0] ||
+                            state.buttons[1] != lastButtons[1] || state.buttons[2] != lastButtons[2];
+    lastPointerX = state.pointerPixelX, lastPointerY = state.pointerPixelY;
+    for (int b = 0; b < 3; ++b) lastButtons[b] = state.buttons[b];
+    if (mouseEvent) editor.HandleEditorMouse(state, relX, relY);
     editor.HandleEditorKeys(state);
     editor.HandlePanelEvents();
     if (!playing && !scene.IsPlaying()) {

@@ -94,6 +94,15 @@ bool ValueText(const PropertyEntry& entry, char* out, size_t size) {
   }
 }
 
+// A value is shown as it is: a text such as "$OK$" is data, not a key of
+// the caption table, so it must come back from the box unchanged.
+void SetValueText(Widget* widget, const char* text) {
+  const TextTable* table = Gui().texts;
+  Gui().texts = nullptr;
+  widget->SetText(text);
+  Gui().texts = table;
+}
+
 // Writes an entry's value into its widget; with onlyChanged, leaves widgets
 // that already show it, and a focused edit box, alone.
 void ShowEntry(GuiManager& gui, const PropertyEntry& entry, bool onlyChanged) {
@@ -112,7 +121,7 @@ void ShowEntry(GuiManager& gui, const PropertyEntry& entry, bool onlyChanged) {
   char text[Widget::kTextSize];
   if (!ValueText(entry, text, sizeof(text))) return;
   if (onlyChanged && (widget->HasFocus() || std::strcmp(widget->GetText(), text) == 0)) return;
-  widget->SetText(text);
+  SetValueText(widget, text);
 }
 
 }  // namespace
@@ -196,7 +205,7 @@ RolloutEdit ReadWidgets(GuiManager& gui, PropertySet& set, RolloutHooks* hooks) 
           CopyText(file->folder, folder.c_str());
           edit.changed = true;
         }
-        gui.SetText(widget, file->file);
+        if (Widget* button = gui.FindWidget(widget)) SetValueText(button, file->file);
       }
       if (owner != nullptr) owner->LoadResources();
     }

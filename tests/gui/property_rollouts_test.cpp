@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/saver_settings.h"
 #include "base/fixed_text.h"
 #include "gui/gui_manager.h"
 #include "gui/property_rollouts.h"
@@ -336,6 +337,23 @@ TEST_F(BoundRolloutTest, EnterInABoxStoresTheTypedValueInTheBoundNodeOnly) {
   Enter(2, "7");
   EXPECT_EQ(other->power, 7);
   EXPECT_EQ(node->power, -0.125f);
+}
+
+TEST_F(BoundRolloutTest, TextValuesAreShownAndTakenAsTheyAreNotAsCaptionKeys) {
+  TextTable table;
+  table.Set(TextId::Ok, "Fine");
+  gui.SetTextTable(&table);
+  CopyText(node->label, "Press $OK$");
+  CopyText(node->texture.file, "$OK$.png");
+  ShowValues(gui, rolloutNodeSet);
+  EXPECT_STREQ(gui.GetText(W(3)), "Press $OK$");
+  EXPECT_STREQ(gui.GetText(W(5)), "$OK$.png");
+  // Enter stores the box's text unchanged, and the box keeps showing it.
+  Event(3, kEventEnter);
+  EXPECT_STREQ(node->label, "Press $OK$");
+  SyncValues(gui, rolloutNodeSet);
+  EXPECT_STREQ(gui.GetText(W(3)), "Press $OK$");
+  gui.SetTextTable(nullptr);
 }
 
 TEST_F(BoundRolloutTest, ClicksSetFlagsAndChooseFilesAndADoubleClickOpensThePicker) {

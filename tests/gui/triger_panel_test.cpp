@@ -1,7 +1,7 @@
-// The trigger's editor panel on its real GUI file: the delay, the random
-// switch and the command list filled from the node, and commands added,
-// edited, selected and deleted through the controls as the editor's frame
-// delivers their events.
+// The triggers' editor panels on their real GUI files: the delay, the random
+// switch and the command list (Triger), the send-both toggle and the target
+// list (DualTriger) filled from the node, and entries added, edited, selected
+// and deleted through the controls as the editor's frame delivers events.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "gui/gui_panel_controls.h"
 #include "gui_driver.h"
 #include "nodes/all_types.h"
+#include "nodes/logic/dual_triger.h"
 #include "nodes/logic/triger.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
@@ -26,6 +27,9 @@ class TrigerPanel : public ::testing::Test {
     GuiDescriptionResult loaded = LoadRolloutCollectorFile(
         gui, GuiDataPath(KETRA_EDITOR_DATA_DIR, "Data\\Editor\\Node GUI\\Triger_GUI.txt"), "IDW_Host");
     EXPECT_TRUE(loaded.ok) << loaded.error;
+    loaded = LoadRolloutCollectorFile(
+        gui, GuiDataPath(KETRA_EDITOR_DATA_DIR, "Data\\Editor\\Node GUI\\DualTriger_GUI.txt"), "IDW_Host");
+    EXPECT_TRUE(loaded.ok) << loaded.error;
     offline.services.panels = &controls;
     scene.Initialise();
     triger = static_cast<Triger*>(scene.CreateNode("Triger"));
@@ -36,10 +40,10 @@ class TrigerPanel : public ::testing::Test {
     triger->timeToSend = 2.5f;
   }
   // The frame's event on a control, then the node's panel reading.
-  void Event(const char* name, int code) {
+  void Event(const char* name, int code, SceneNode* node = nullptr) {
     drive.Frame();
     gui.Notify(gui.FindWidget(name), code);
-    triger->ReadPanel();
+    (node != nullptr ? node : triger)->ReadPanel();
   }
 
   GuiManager gui{nullptr, nullptr};
@@ -118,6 +122,40 @@ TEST_F(TrigerPanel, WithoutPanelsThePanelOperationsDoNothing) {
   triger->CommitPanel();
   EXPECT_EQ(triger->commands.size(), 1u);
   EXPECT_EQ(triger->timeToSend, 2.5f);
+}
+
+TEST_F(TrigerPanel, TheDualTriggerTakesTargetsAndItsSendBothToggle) {
+  auto* dual = static_cast<DualTriger*>(scene.CreateNode("DualTriger"));
+  ASSERT_NE(dual, nullptr);
+  scene.AddNode(dual);
+  dual->targets.resize(1);
+  CopyText(dual->targets[0].name, "Rock1");
+  dual->sendBoth = false;
+  dual->ShowPanel(true);
+  EXPECT_EQ(gui.GetStyle("IDDTRG_SendBoth"), 2);
+  EXPECT_EQ(gui.GetState("IDDTRG_SendBoth"), 0);
+  ASSERT_EQ(gui.GetItemCount("IDDTRG_CList"), 1);
+  EXPECT_STREQ(gui.GetItem("IDDTRG_CList", 0), "Rock1");
+
+  Event("IDDTRG_Add", kEventLeftUp, dual);
+  ASSERT_EQ(dual->targets.size(), 2u);
+  EXPECT_STREQ(gui.GetItem("IDDTRG_CList", 1), "Not set");
+  gui.SetText("IDDTRG_Node", "Rock2");
+  Event("IDDTRG_Node", kEventEnter, dual);
+  EXPECT_STREQ(dual->targets[1].name, "Rock2");
+  EXPECT_STREQ(gui.GetItem("IDDTRG_CList", 1), "Rock2");
+
+  gui.SetState("IDDTRG_SendBoth", 1);  // the toggle switched itself
+  Event("IDDTRG_SendBoth", kEventLeftUp, dual);
+  EXPECT_TRUE(dual->sendBoth);
+
+  gui.SetSelected("IDDTRG_CList", 0);
+  Event("IDDTRG_CList", kEventSelectionChanged, dual);
+  EXPECT_STREQ(gui.GetText("IDDTRG_Node"), "Rock1");
+  Event("IDdTRG_Del", kEventLeftUp, dual);
+  ASSERT_EQ(dual->targets.size(), 1u);
+  EXPECT_STREQ(dual->targets[0].name, "Rock2");
+  EXPECT_EQ(dual->selectedTarget, -1);
 }
 
 }  // namespace

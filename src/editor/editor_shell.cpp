@@ -23,6 +23,7 @@
 #include "render/render_device.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
+#include "scene/type_registry.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -138,13 +139,13 @@ bool WindowPixel(const RenderDevice& device, WindowHandle window, Float3 p, int&
   return x >= 0 && y >= 0 && x < width && y < height;
 }
 
-// "node NAME X Y" for every object whose position shows in the window.
+// "node NAME TYPE X Y" for every object whose position shows in the window.
 void TraceNodes(Scene& scene, WindowHandle window) {
   for (int i = 0; i < scene.ObjectCount(); ++i) {
     const SceneNode* node = scene.ObjectAt(i);
     int x, y;
     if (WindowPixel(scene.Services().device, window, {node->position[0], node->position[1], node->position[2]}, x, y))
-      std::printf("node %s %d %d\n", node->GetName(), x, y);
+      std::printf("node %s %s %d %d\n", node->GetName(), node->GetTypeInfo().TypeName(), x, y);
   }
 }
 

@@ -11,7 +11,7 @@
 //   KETRA3D_EDITOR_LAYOUT=1   print "widget NAME X Y W H" (window pixels) for
 //                             every visible named control once the panels are up
 //   KETRA3D_EDITOR_TRACE=1    print what changes, for tests driving the window:
-//                             "node NAME X Y" (where each object shows, once,
+//                             "node NAME TYPE X Y" (where each object shows, once,
 //                             before "ready"), "selected NAME", "objects N",
 //                             "playing 0|1", "file PATH", "event NAME CODE",
 //                             "position NAME X Y Z" (of the selection) and

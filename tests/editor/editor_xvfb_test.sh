@@ -66,8 +66,14 @@ shot editor_opened
 
 # Select the target by Ctrl-clicking where it stands; the same spot again
 # steps through what lies under it.
-read -r nx ny <<<"$(awk -v n="$target" '$1 == "node" && $2 == n { print $3, $4; exit }' "$log")"
-[ -n "${nx:-}" ] || fail "the trace shows no node $target in the view"
+# The target when it shows in the view beside the panels, else the first
+# model there (the demo's view may change).
+free_view='$4 > 20 && $4 < 690 && $5 > 130 && $5 < 780'
+read -r nx ny <<<"$(awk -v n="$target" "\$1 == \"node\" && \$2 == n && \$3 == \"Model\" && $free_view { print \$4, \$5; exit }" "$log")"
+if [ -z "${nx:-}" ]; then
+  read -r target nx ny <<<"$(awk "\$1 == \"node\" && \$3 == \"Model\" && $free_view { print \$2, \$4, \$5; exit }" "$log")"
+fi
+[ -n "${nx:-}" ] || fail "the trace shows no model in the view beside the panels"
 picked=0
 for _ in 1 2 3 4 5 6; do
   before=$(lines)

@@ -376,7 +376,8 @@ WindowHandle CreateAppWindow(const WindowDesc& desc, WindowProcFn proc) {
                                    SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_FULLSCREEN_DESKTOP);
       break;
     case WindowStyle::kTestWindow:
-      w.sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height, deviceFlag);
+      w.sdl = SDL_CreateWindow(desc.title, desc.x, desc.y, desc.width, desc.height,
+                               deviceFlag | (desc.resizable ? SDL_WINDOW_RESIZABLE : 0));
       break;
     case WindowStyle::kChild:
       w.sdl = CreateChildWindow(desc, w.childX11);

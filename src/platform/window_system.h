@@ -73,6 +73,7 @@ struct WindowDesc {
   WindowHandle owner = kNoWindow;           // destroyed along with its owner
   uint64_t parentNative = 0;                // kChild, kHostWindow: the X11 window id
   bool forDevice = false;                   // a render device will draw into it
+  bool resizable = false;                   // kTestWindow: the user may resize it (the editor)
 };
 
 // Creates and shows a window; proc receives kMsgCreate before this returns.

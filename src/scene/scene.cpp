@@ -83,8 +83,10 @@ void Scene::Update(float seconds) {
 }
 
 void Scene::Render(bool drawEditorAids) {
-  (void)drawEditorAids;  // the editor's grid, boxes and gizmo come with the editor
+  bool aids = drawEditorAids && !playing_ && editorAids_ != nullptr;
+  if (aids) editorAids_(editorAidsContext_, false);
   queue_.DrawAll(playing_);
+  if (aids) editorAids_(editorAidsContext_, true);
 }
 
 void Scene::RunPostStage(void* scene) {

@@ -89,6 +89,11 @@ class Scene {
   void Render(bool drawEditorAids);
   // Draws one node's entries now (the water types' reflections).
   void RenderNodeNow(SceneNode* node, bool withModifiers);
+  // The editor's aids (grid, selected box, gizmo), which Render(true) draws
+  // while not playing: before the nodes (afterNodes false) and after them.
+  // The editor sets it; the saver has none.
+  using EditorAidsHook = void (*)(void* context, bool afterNodes);
+  void SetEditorAids(EditorAidsHook hook, void* context) { editorAids_ = hook, editorAidsContext_ = context; }
 
   // [SECTION] Nodes and commands
   // A new node of this scene by exact type name (Init run, so registered
@@ -166,4 +171,6 @@ class Scene {
   NodeIndex index_;
   Viewpoint view_;
   bool playing_ = false;
+  EditorAidsHook editorAids_ = nullptr;
+  void* editorAidsContext_ = nullptr;
 };

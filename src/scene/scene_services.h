@@ -14,6 +14,8 @@
 #include "model/emd_cache.h"
 #include "render/render_services.h"
 
+class PanelControls;  // scene/panel_controls.h
+
 class SceneServices : public RenderServices {
  public:
   // Over the program's device (created or not); the caches write their
@@ -24,6 +26,9 @@ class SceneServices : public RenderServices {
   EmdCache meshes;
   AnimSequenceStore animSequences;
   AnimGraphStore animGraphs;  // reads clips through animSequences
+  // The editor's type panel controls; null outside the editor (the types'
+  // panel operations then do nothing).
+  PanelControls* panels = nullptr;
 
   // [SECTION] Where loaders read
   // Switches every loader (textures, effects, meshes, animation files and

@@ -6,11 +6,15 @@
 
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class SFX : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: its position.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart); }
   void Init() override;
   void LoadResources() override;
   void Update(float seconds, int tag) override;

@@ -41,7 +41,7 @@ class DemoExport : public ::testing::Test {
     fs::copy(fs::path(KETRA_BUILD_DIR) / "saver_pack_data", work_, fs::copy_options::recursive);
     std::ofstream(work_ / "export.ini") << kDemoIni;
     const auto start = std::chrono::steady_clock::now();
-    export_ = new CommandResult(RunCommand("cd " + Quote(work_.string()) + " && " + Quote(ToolPath("ketra3d-export-cli")) +
+    export_ = new CommandResult(RunCommand("cd " + Quote(work_.string()) + " && " + Quote(ToolPath("ketra3d-editor")) +
                                            " --export export.ini Data/Scene.xml"));
     std::printf("demo export: %.2f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -122,7 +122,7 @@ TEST_F(DemoExport, RefusedDescriptionFailsTheCommandAndLeavesTheOutputAlone) {
   ASSERT_EQ(export_->status, 0) << export_->output;
   std::ofstream(work_ / "bad.ini") << "[EXPORT]\nOutDirectory=..\\elsewhere\n";
   const auto before = fs::last_write_time(work_ / "OUT/Island.scr");
-  CommandResult bad = RunCommand("cd " + Quote(work_.string()) + " && " + Quote(ToolPath("ketra3d-export-cli")) +
+  CommandResult bad = RunCommand("cd " + Quote(work_.string()) + " && " + Quote(ToolPath("ketra3d-editor")) +
                                  " --export bad.ini Data/Scene.xml");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.output.find("export failed: [EXPORT] OutDirectory: \"..\\elsewhere\" goes up a folder"),

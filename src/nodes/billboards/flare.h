@@ -14,6 +14,7 @@
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 // One ghost of the flare: where it sits on the line through the screen's
 // centre (a factor of the light's distance from it), its texture, size and colour.
@@ -31,6 +32,9 @@ class Flare : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: its position.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart); }
 
   void Init() override;
   void Update(float seconds, int tag) override;

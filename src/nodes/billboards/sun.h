@@ -5,11 +5,15 @@
 #pragma once
 
 #include "nodes/billboards/flare.h"
+#include "scene/transform_gizmo.h"
 
 class Sun : public Flare {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: position and turn.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
 
   void SaveProperties(XmlWriter& writer) override;
   void LoadProperties(const TiXmlElement& properties) override;

@@ -9,11 +9,15 @@
 #include "nodes/camera/shot_camera.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class StaticCamera : public SceneNode, public ShotCamera {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: position and turn (where it looks).
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
   void Init() override;
   void Release() override;
   void Update(float seconds, int tag) override;

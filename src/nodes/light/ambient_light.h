@@ -6,11 +6,15 @@
 #include "nodes/light/light_marker.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class AmbientLight : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: its marker's position.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart); }
   void Init() override;
   int Render(int unused, int order) override;
   void Release() override;

@@ -7,7 +7,9 @@
 
 #include "base/fixed_text.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 #include "scene/type_registry.h"
 #include "base/xml_values.h"
 
@@ -143,4 +145,60 @@ void DualTriger::LoadProperties(const TiXmlElement& properties) {
     targets.push_back(target);
   }
   ReadFlag(properties, "SendBothCmd", sendBoth);
+}
+
+// [SECTION] Editor panel
+
+void DualTriger::ShowPanel(bool show) {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || !show) return;
+  panel->SetStyle("IDDTRG_SendBoth", 2);
+  panel->SetState("IDDTRG_SendBoth", sendBoth ? 1 : 0);
+  RefreshList();
+}
+
+void DualTriger::RefreshList() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  panel->ClearItems("IDDTRG_CList");
+  for (const CommandTarget& target : targets) panel->AddItem("IDDTRG_CList", target.name[0] != '\0' ? target.name : "Not set");
+  if (selectedTarget >= int(targets.size())) selectedTarget = -1;
+  panel->SetSelected("IDDTRG_CList", selectedTarget);
+  panel->SetText("IDDTRG_Node", selectedTarget >= 0 ? targets[size_t(selectedTarget)].name : "");
+}
+
+void DualTriger::ReadPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  // The toggle button has switched its own state; the node follows it.
+  if (panel->Pressed("IDDTRG_SendBoth")) sendBoth = panel->GetState("IDDTRG_SendBoth") != 0;
+  if (panel->Pressed("IDDTRG_Add")) {
+    CommitPanel();  // what was typed for the previous selection is kept
+    targets.emplace_back();
+    selectedTarget = int(targets.size()) - 1;
+    RefreshList();
+  }
+  if (panel->Pressed("IDdTRG_Del") && selectedTarget >= 0 && selectedTarget < int(targets.size())) {
+    targets.erase(targets.begin() + selectedTarget);
+    selectedTarget = -1;
+    RefreshList();
+  }
+  if (panel->IsEvent("IDDTRG_CList", 9)) {
+    CommitPanel();
+    selectedTarget = panel->GetSelected("IDDTRG_CList");
+    RefreshList();
+  }
+  if (panel->IsEvent("IDDTRG_Node", 5)) {
+    CommitPanel();
+    RefreshList();
+  }
+}
+
+void DualTriger::CommitPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (selectedTarget >= 0 && selectedTarget < int(targets.size())) {
+    CopyText(targets[size_t(selectedTarget)].name, panel->GetText("IDDTRG_Node"));
+  }
+  panel->SetState("IDDTRG_SendBoth", sendBoth ? 1 : 0);
 }

@@ -27,6 +27,12 @@ class DualTriger : public SceneNode {
   void OnPlayStart() override;
   void Release() override;
   void ListCommandTargets(std::vector<const char*>& out) const override;
+  // The editor's panel "IDD_DualTriger": the send-both toggle and the list of
+  // targets with the selected one's name (commands and delays are rollouts).
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  void RefreshList();
 
   // Sends what is due now and sets the next countdown.
   void Fire();

@@ -11,6 +11,7 @@
 #include "base/vector_math.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class CameraTrack;
 class ShotCamera;
@@ -27,6 +28,8 @@ class SaverController : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // Nothing of it is placed in the world: no gizmo.
+  void PlaceManipulator() override { SwitchGizmoOff(*this); }
   void Init() override;
   void Release() override;
   void Update(float seconds, int tag) override;

@@ -27,6 +27,12 @@ class Triger : public SceneNode {
   void SetActive(bool value) override;
   void Release() override;
   void ListCommandTargets(std::vector<const char*>& out) const override;
+  // The editor's panel "IDD_Triger": the delay, the random switch, the list
+  // of commands and the selected command's target, name and parameters.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  void RefreshList();
 
   // Sends every command in order, or with isRandom one drawn at random that
   // differs from the previous draw whenever there are two or more.

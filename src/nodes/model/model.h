@@ -12,6 +12,7 @@
 #include "render/effect_cache.h"
 #include "render/material.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class AnimController;
 struct AnimEventParams;
@@ -37,6 +38,9 @@ class Model : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: position, turn and scale.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kAllParts); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kAllParts); }
 
   Model() = default;
   ~Model() override;

@@ -5,11 +5,15 @@
 
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class Clock3D : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: position and turn.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
   void Update(float seconds, int tag) override;
 
   // Places the hands for the given local time (Update uses the clock's).

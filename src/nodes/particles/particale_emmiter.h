@@ -13,6 +13,7 @@
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 // One corner of a particle's quad as the effect reads it (44 bytes).
 struct ParticleVertex {
@@ -29,6 +30,9 @@ class ParticaleEmmiter : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: position, turn and scale.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kAllParts); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kAllParts); }
 
   void Init() override;
   void LoadResources() override;

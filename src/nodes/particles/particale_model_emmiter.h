@@ -8,11 +8,15 @@
 #include "nodes/light/light_marker.h"
 #include "nodes/particles/particle_motion.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class ParticaleModelEmmiter : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves it: position, turn and scale.
+  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kAllParts); }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kAllParts); }
 
   void Init() override;
   void SaveProperties(XmlWriter& writer) override;

@@ -13,6 +13,7 @@
 #include "render/geometry_buffers.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 constexpr int kTerrainLayerCount = 35;  // texture indices 0..34 (0 is the base texture)
 // Grids beyond these are refused rather than allocated: a damaged or hostile
@@ -85,6 +86,11 @@ class Terrain : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The gizmo moves, turns and scales it; the ground is rebuilt at once.
+  void ApplyManipulator() override {
+    if (TakeFromGizmo(*this, TransformGizmo::kAllParts)) Update(0, kSceneUpdateTag);
+  }
+  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kAllParts); }
   // A clone keeps the vertex buffers its Init made and rebuilds them from the copied grid.
   Terrain& operator=(const Terrain& other);
 

@@ -14,6 +14,7 @@
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class FlatOcean : public SceneNode {
  public:
@@ -21,6 +22,8 @@ class FlatOcean : public SceneNode {
   // Each owns its render targets and bump generator; the type is not copied.
   static constexpr bool kCloneable = false;
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // The sea is not moved by hand: no gizmo.
+  void PlaceManipulator() override { SwitchGizmoOff(*this); }
   void Init() override;
   void LoadResources() override;
   void Update(float seconds, int tag) override;

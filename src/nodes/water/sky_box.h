@@ -6,6 +6,7 @@
 
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 constexpr int kSkyBoxSides = 6;
 
@@ -13,6 +14,15 @@ class SkyBox : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
+  // Only turned: the gizmo stands at the origin with the box's turn.
+  void ApplyManipulator() override {
+    TakeFromGizmo(*this, TransformGizmo::kRotationPart);
+    if (manipulator != nullptr) manipulator->position[0] = manipulator->position[1] = manipulator->position[2] = 0;
+  }
+  void PlaceManipulator() override {
+    GiveToGizmo(*this, TransformGizmo::kRotationPart);
+    if (manipulator != nullptr) manipulator->position[0] = manipulator->position[1] = manipulator->position[2] = 0;
+  }
   void Init() override;
   void SaveProperties(XmlWriter& writer) override;
   void LoadProperties(const TiXmlElement& properties) override;

@@ -1,0 +1,15 @@
+// Where the editor's export buttons hand over to the saver export: the
+// files the editor's caches hold for the scene, then the export itself, its
+// progress written to the log and its outcome shown in a message box.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// "IDCP_Export": a stand-alone saver from the scene's file (as last loaded
+// or saved), as the saver description file (an INI file) describes it.
+// False with error set on failure.
+bool EditorExportSaver(Scene& scene, const std::string& descriptionFile, std::string* error);
+// "IDCP_ExportData": the scene's file and its data into "Out".
+bool EditorExportData(Scene& scene, std::string* error);

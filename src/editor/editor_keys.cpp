@@ -1,0 +1,77 @@
+// The editor's keyboard shortcuts, read once per frame: the gizmo's F10,
+// play mode's keys, the selection's own keys, the mode letters, play, load,
+// save, panel toggles, delete, undo and redo.
+#include "editor/editor_keys.h"
+
+#include <cstring>
+
+#include "editor/scene_editor.h"
+#include "editor/transform_gizmo.h"
+#include "gui/gui_manager.h"
+#include "log/log.h"
+#include "platform/input_devices.h"
+
+bool PressedWithLeftCtrl(const InputState& input, int key) {
+  for (int i = 0; i < input.pressCount; ++i)
+    if (input.presses[i] == key && (input.held[kKeyLeftCtrl] || (input.pressCtrl[i] && !input.held[kKeyRightCtrl])))
+      return true;
+  return false;
+}
+
+bool Pressed(const InputState& input, int key) { return input.KeyState(key, 1); }
+
+void SceneEditor::HandleEditorKeys(const InputState& input) {
+  gizmo_->HandleKeys(input, scene_.View());
+  if (!scene_.IsPlaying() && Pressed(input, kEditorKeyF10) && scene_.selectedNode != nullptr && gizmo_->enabled) {
+    // The gizmo jumped to the eye (or turned to the view): the node follows
+    // now, as one step, rather than at the next mouse event.
+    ApplyGizmoToSelection();
+    CommitEdit();
+  }
+  if (scene_.IsPlaying()) {
+    for (int i = 0; i < scene_.ControllerCount(); ++i) scene_.ControllerAt(i)->HandleKeys();
+    if (Pressed(input, kEditorKeyEscape)) StopPlaying();
+    return;
+  }
+  if (scene_.selectedGfx != nullptr)
+    scene_.selectedGfx->HandleKeys();
+  else if (scene_.selectedNode != nullptr)
+    scene_.selectedNode->HandleKeys();
+
+  // Letters and Delete typed into an edit box (a node's name, a dialog's
+  // value) are text, not commands.
+  const Widget* focused = ::Gui().focused;
+  bool typing = focused != nullptr && std::strcmp(focused->TypeName(), "EditBox") == 0;
+  // While a dialog waits for an answer the scene must stay as the dialog
+  // saw it: no undo, redo, load, delete or play under it.
+  bool dialog = gui_.ModalState() != 0 || gui_.IsVisible("IDD_NODEMOVE") || gui_.IsVisible("IDD_NODEROTATE") ||
+                gui_.IsVisible("IDD_NODESCALE");
+  if (dialog) return;
+  bool ctrl = false;
+  for (int key : {kEditorKeyS, kEditorKeyP, kEditorKeyO, kEditorKeyJ, kEditorKeyZ, kEditorKeyY})
+    ctrl = ctrl || PressedWithLeftCtrl(input, key);
+  if (!typing && !ctrl) {
+    if (Pressed(input, kEditorKeyQ)) SetManipulatorMode(1);
+    if (Pressed(input, kEditorKeyW)) SetManipulatorMode(2);
+    if (Pressed(input, kEditorKeyE)) SetManipulatorMode(3);
+    if (Pressed(input, kEditorKeyL)) LoadWithDialog();
+    if (Pressed(input, kKeyDelete) && input.ShiftHeld()) DeleteSelected();
+  }
+  if (Pressed(input, kEditorKeyF11)) OpenModeDialog();
+  if (PressedWithLeftCtrl(input, kEditorKeyP)) gui_.Show("IDD_NODEED", !gui_.IsVisible("IDD_NODEED"));
+  if (PressedWithLeftCtrl(input, kEditorKeyO)) scene_.showAllHelpers = !scene_.showAllHelpers;
+  if (PressedWithLeftCtrl(input, kEditorKeyS)) Save();
+  // Not in the middle of a drag: the dragged node would be rebuilt under the gizmo.
+  if (!gizmo_->dragging) {
+    if (PressedWithLeftCtrl(input, kEditorKeyZ)) Undo();
+    if (PressedWithLeftCtrl(input, kEditorKeyY)) Redo();
+  }
+  if (PressedWithLeftCtrl(input, kEditorKeyJ)) {
+    if (captureCubeMap)
+      captureCubeMap();
+    else
+      TheLog().Write("cube map capture not available");
+  }
+  // Last: starting to play ends this frame's editing.
+  if (Pressed(input, kEditorKeyF1)) StartPlaying();
+}

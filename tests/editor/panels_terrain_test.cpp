@@ -13,6 +13,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
+#include "nodes/terrain/grass.h"
 #include "nodes/terrain/terrain.h"
 #include "render/render_device.h"
 #include "scene/scene.h"
@@ -351,6 +352,122 @@ TEST_F(TerrainStrokes, ABrushAtTheGridsBorderKeepsToTheGrid) {
   Mouse(0.5f, 0.5f, 0);
   Mouse(0.01f, 0.01f, 0);
   EXPECT_TRUE(terrain->selection.empty());
+}
+
+// [SECTION] Grass
+
+class GrassPanel : public TerrainStrokes {
+ protected:
+  GrassPanel() {
+    GuiDescriptionResult loaded = LoadRolloutCollectorFile(
+        gui, GuiDataPath(KETRA_EDITOR_DATA_DIR, "Data\\Editor\\Node GUI\\GFX_TerraGrass_GUI.txt"), "IDW_Host");
+    EXPECT_TRUE(loaded.ok) << loaded.error;
+    grass = static_cast<Grass*>(scene.Registry().CreateGfx("Grass"));
+    grass->Attach(*terrain);
+    terrain->modifiers.push_back(grass);
+    grass->SetSelected(true);
+  }
+  void GrassEvent(const char* name, int code) {
+    InputState none;
+    gui.Update(none, true, timeMs += 40);
+    Widget* w = gui.FindWidget(name);
+    ASSERT_NE(w, nullptr) << name;
+    gui.Notify(w, code);
+    grass->ReadPanel();
+  }
+  void GrassMouse(float x, float y, int buttons) { grass->HandleMouse(x, y, 0, 0, 0, 0, buttons); }
+
+  Grass* grass = nullptr;
+};
+
+TEST_F(GrassPanel, LayersAreAddedSelectedEditedAndDeletedThroughThePanel) {
+  grass->ShowPanel(true);
+  EXPECT_EQ(gui.GetValue("IDTG_Brush"), 5);
+  EXPECT_STREQ(gui.GetText("IDTG_Tex"), "none");
+  EXPECT_STREQ(gui.GetText("IDTG_Load"), "Not Loaded");
+  EXPECT_STREQ(gui.GetText("IDTG_MinHgt"), "");
+
+  GrassEvent("IDTG_Add", kEventLeftUp);  // cancelled
+  EXPECT_TRUE(grass->layers.empty());
+  for (const char* file : {"tall.png", "short.png"}) {
+    chosen = file;
+    GrassEvent("IDTG_Add", kEventLeftUp);
+  }
+  EXPECT_EQ(asked.back(), "\\Data\\Textures\\Grass\\|Select Texture");
+  EXPECT_EQ(ListItems("IDTG_TexList"), (std::vector<std::string>{"tall.png", "short.png"}));
+  EXPECT_EQ(grass->selectedLayer, 1);
+  EXPECT_EQ(grass->layers[1].density.size(), size_t(18 * 18));
+  EXPECT_STREQ(gui.GetText("IDTG_MaxHgt"), "1.500");
+
+  gui.SetSelected("IDTG_TexList", 0);
+  GrassEvent("IDTG_TexList", kEventSelectionChanged);
+  EXPECT_EQ(grass->selectedLayer, 0);
+  chosen = "dry.png";
+  GrassEvent("IDTG_Load", kEventEnter);
+  EXPECT_EQ(asked.back(), "\\Data\\Textures\\Grass\\|SelectTexture");
+  EXPECT_STREQ(grass->layers[0].texName, "dry.png");
+
+  // Sizes: read with Enter in any of the four; text that is no number gives 0.
+  struct Edit {
+    const char* control;
+    const char* text;
+  };
+  for (const Edit& e : {Edit{"IDTG_MinHgt", "0.5"}, Edit{"IDTG_MaxHgt", "2.25"}, Edit{"IDTG_MinWd", "wide"},
+                        Edit{"IDTG_MaxWd", "3"}})
+    gui.SetText(e.control, e.text);
+  GrassEvent("IDTG_MaxWd", kEventEnter);
+  const GrassLayer& layer = grass->layers[0];
+  EXPECT_FLOAT_EQ(layer.MinHgt, 0.5f);
+  EXPECT_FLOAT_EQ(layer.MaxHgt, 2.25f);
+  EXPECT_FLOAT_EQ(layer.MinWd, 0.f);
+  EXPECT_FLOAT_EQ(layer.MaxWd, 3.f);
+  EXPECT_FLOAT_EQ(grass->layers[1].MaxWd, 1.f);  // the other layer keeps its own
+
+  gui.SetValue("IDTG_Brush", 17);
+  GrassEvent("IDTG_Brush", kEventValueChanged);
+  EXPECT_EQ(grass->brushValue, 17);
+
+  GrassEvent("IDTG_Del", kEventLeftUp);
+  EXPECT_EQ(ListItems("IDTG_TexList"), (std::vector<std::string>{"short.png"}));
+  EXPECT_EQ(grass->selectedLayer, -1);
+  EXPECT_STREQ(gui.GetText("IDTG_MinHgt"), "");
+  GrassEvent("IDTG_Del", kEventLeftUp);  // nothing selected: nothing deleted
+  EXPECT_EQ(grass->layers.size(), 1u);
+}
+
+TEST_F(GrassPanel, APressPaintsThePickedPointOfTheSelectedLayer) {
+  ASSERT_TRUE(terrain->MakeGrid(20, 20, 18, 18));  // fills the view's middle only
+  grass->AddLayer("tall.png");
+  grass->brushValue = 3;
+  GrassMouse(0.5f, 0.5f, 0);  // hovering picks only
+  ASSERT_GE(grass->pickedColumn, 0);
+  const size_t at = size_t(grass->pickedRow) * 18 + size_t(grass->pickedColumn);
+  EXPECT_EQ(grass->layers[0].density[at], 0);
+  EXPECT_TRUE(grass->inputCaptured);
+  GrassMouse(0.5f, 0.5f, kLeft);
+  EXPECT_EQ(grass->layers[0].density[at], 3);
+  EXPECT_EQ(grass->layers[0].chunks[0].triangleCount, 12);  // 3 blades of two crossed quads
+  // Holding the button paints nothing more.
+  grass->brushValue = 9;
+  GrassMouse(0.5f, 0.5f, kLeft);
+  EXPECT_EQ(grass->layers[0].density[at], 3);
+  // Off the terrain: nothing picked.
+  GrassMouse(0.01f, 0.01f, 0);
+  EXPECT_EQ(grass->pickedColumn, -1);
+  // A grid remade larger since: the layer is brought to it before the paint.
+  ASSERT_TRUE(terrain->MakeGrid(20, 20, 20, 20));
+  GrassMouse(0.5f, 0.5f, 0);
+  GrassMouse(0.5f, 0.5f, kLeft);
+  EXPECT_EQ(grass->layers[0].density.size(), size_t(20 * 20));
+  EXPECT_EQ(grass->layers[0].density[size_t(grass->pickedRow) * 20 + size_t(grass->pickedColumn)], 9);
+  // Not selected: the mouse is not the modifier's.
+  grass->SetSelected(false);
+  grass->inputCaptured = false;
+  grass->brushValue = 1;
+  GrassMouse(0.5f, 0.5f, 0);
+  GrassMouse(0.5f, 0.5f, kLeft);
+  EXPECT_FALSE(grass->inputCaptured);
+  EXPECT_EQ(grass->layers[0].density[size_t(grass->pickedRow) * 20 + size_t(grass->pickedColumn)], 9);
 }
 
 // [SECTION] Undo

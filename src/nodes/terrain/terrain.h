@@ -165,6 +165,11 @@ class Terrain : public SceneNode {
   // Picks the point under the cursor (fractions of the view) with the
   // device's view and projection, then selects around it.
   void PickPoints(float x, float y);
+  // The quad nearest along the pick ray through the cursor (fractions of the
+  // view) within maxDistance, tested as the two triangles either side of its
+  // (c, r)-(c+1, r+1) diagonal (mainDiagonal) or of (c, r+1)-(c+1, r) with
+  // corner (c, r) in both; false (c, r untouched) when none is hit.
+  bool PickQuad(float x, float y, bool mainDiagonal, float maxDistance, int& c, int& r) const;
   // One frame of the active stroke: raise, lower or paint the selection.
   void ApplyStroke(float seconds);
 

@@ -13,11 +13,14 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
+#include "nodes/terrain/decals.h"
 #include "nodes/terrain/grass.h"
 #include "nodes/terrain/terrain.h"
 #include "render/render_device.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
+#include "base/quaternion.h"
+#include "scene/transform_gizmo.h"
 
 namespace {
 
@@ -468,6 +471,157 @@ TEST_F(GrassPanel, APressPaintsThePickedPointOfTheSelectedLayer) {
   GrassMouse(0.5f, 0.5f, kLeft);
   EXPECT_FALSE(grass->inputCaptured);
   EXPECT_EQ(grass->layers[0].density[size_t(grass->pickedRow) * 20 + size_t(grass->pickedColumn)], 9);
+}
+
+// [SECTION] Decals
+
+class DecalsPanel : public TerrainStrokes {
+ protected:
+  DecalsPanel() {
+    GuiDescriptionResult loaded = LoadRolloutCollectorFile(
+        gui, GuiDataPath(KETRA_EDITOR_DATA_DIR, "Data\\Editor\\Node GUI\\GFX_TerraDecals_GUI.txt"), "IDW_Host");
+    EXPECT_TRUE(loaded.ok) << loaded.error;
+    decals = static_cast<Decals*>(scene.Registry().CreateGfx("Decals"));
+    decals->Attach(*terrain);
+    terrain->modifiers.push_back(decals);
+    decals->SetSelected(true);
+    decals->SetManipulator(&gizmo);
+  }
+  void DecalEvent(const char* name, int code) {
+    InputState none;
+    gui.Update(none, true, timeMs += 40);
+    Widget* w = gui.FindWidget(name);
+    ASSERT_NE(w, nullptr) << name;
+    gui.Notify(w, code);
+    decals->ReadPanel();
+  }
+
+  TransformGizmo gizmo;
+  Decals* decals = nullptr;
+};
+
+TEST_F(DecalsPanel, DecalsAreAddedCopiedRetexturedFadedAndDeleted) {
+  decals->ShowPanel(true);
+  EXPECT_STREQ(gui.GetText("IDTDC_Tex"), "none");
+  EXPECT_STREQ(gui.GetText("IDTDC_Load"), "Not Loaded");
+  gizmo.enabled = true;
+  decals->PlaceManipulator();
+  EXPECT_FALSE(gizmo.enabled);  // nothing to hold
+
+  DecalEvent("IDTDC_Add", kEventLeftUp);
+  ASSERT_EQ(decals->decals.size(), 1u);
+  const Decal& made = decals->decals[0];
+  EXPECT_EQ(made.dx, 1);
+  EXPECT_EQ(made.dz, 1);
+  EXPECT_EQ(made.alpha, 1);
+  EXPECT_STREQ(made.texName, "Not_Loaded");
+  EXPECT_EQ(decals->selectedDecal, 0);
+  EXPECT_TRUE(gizmo.enabled);
+  EXPECT_EQ(gui.GetValue("IDTDC_Alpha"), 100);
+
+  chosen = "tracks.png";
+  DecalEvent("IDTDC_Load", kEventLeftUp);
+  EXPECT_EQ(asked.back(), "\\Data\\Textures\\Decals\\|Select Texture");
+  EXPECT_STREQ(decals->decals[0].texName, "tracks.png");
+  EXPECT_STREQ(gui.GetText("IDTDC_Load"), "tracks.png");
+
+  gui.SetValue("IDTDC_Alpha", 35);
+  DecalEvent("IDTDC_Alpha", kEventValueChanged);
+  EXPECT_FLOAT_EQ(decals->decals[0].alpha, 0.35f);
+
+  decals->decals[0].x = 3, decals->decals[0].angle = 45;
+  DecalEvent("IDTDC_Copy", kEventLeftUp);
+  ASSERT_EQ(decals->decals.size(), 2u);
+  const Decal& copy = decals->decals[1];
+  EXPECT_EQ(copy.x, 3);
+  EXPECT_EQ(copy.angle, 45);
+  EXPECT_EQ(copy.alpha, 1);  // a copy starts opaque
+  EXPECT_STREQ(copy.texName, "tracks.png");
+  EXPECT_EQ(decals->selectedDecal, 1);
+  EXPECT_EQ(ListItems("IDTDC_TexList"), (std::vector<std::string>{"tracks.png", "tracks.png"}));
+
+  gui.SetSelected("IDTDC_TexList", 0);
+  DecalEvent("IDTDC_TexList", kEventSelectionChanged);
+  EXPECT_EQ(gui.GetValue("IDTDC_Alpha"), 35);  // the selected decal's own
+  DecalEvent("IDTDC_Del", kEventLeftUp);
+  ASSERT_EQ(decals->decals.size(), 1u);
+  EXPECT_FLOAT_EQ(decals->decals[0].alpha, 1);
+  EXPECT_EQ(decals->selectedDecal, -1);
+  EXPECT_FALSE(gizmo.enabled);
+  // Without a selection Delete, Copy and Load do nothing.
+  const size_t questions = asked.size();
+  for (const char* button : {"IDTDC_Del", "IDTDC_Copy", "IDTDC_Load"}) DecalEvent(button, kEventLeftUp);
+  EXPECT_EQ(decals->decals.size(), 1u);
+  EXPECT_EQ(asked.size(), questions);
+}
+
+TEST_F(DecalsPanel, TheGizmoMovesTurnsAndSizesTheSelectedDecal) {
+  decals->AddDecal(2, -3, 4, 4, 0, 1, "a.png");
+  decals->selectedDecal = 0;
+  decals->PlaceManipulator();
+  EXPECT_TRUE(gizmo.enabled);
+  EXPECT_FLOAT_EQ(gizmo.position[0], 2);
+  EXPECT_FLOAT_EQ(gizmo.position[1], 0.5f);  // half a unit over the flat ground
+  EXPECT_FLOAT_EQ(gizmo.position[2], -3);
+  EXPECT_FLOAT_EQ(gizmo.scale[0], 4);
+
+  // Turns read back into 0..360 from the gizmo's x axis.
+  for (float angle : {0.f, 30.f, 90.f, 135.f, 200.f, 300.f}) {
+    gizmo.rotation = MatrixRotationY(-angle / 57.29578f);
+    decals->ApplyManipulator();
+    EXPECT_NEAR(decals->decals[0].angle, angle, 0.01f) << angle;
+    // Placing again gives the gizmo the same turn.
+    decals->PlaceManipulator();
+    EXPECT_NEAR(gizmo.rotation.m[0][2], std::sin(angle / 57.29578f), 1e-5f) << angle;
+  }
+  // Dragged past the terrain's edge: the centre stays on the border.
+  gizmo.position[0] = 500, gizmo.position[2] = -75;
+  gizmo.scale[0] = gizmo.scale[1] = gizmo.scale[2] = 2.5f;
+  decals->ApplyManipulator();
+  EXPECT_FLOAT_EQ(decals->decals[0].x, 60);
+  EXPECT_FLOAT_EQ(decals->decals[0].z, -60);
+  EXPECT_FLOAT_EQ(decals->decals[0].dx, 2.5f);
+  EXPECT_FLOAT_EQ(decals->decals[0].dz, 2.5f);
+  // Not selected: the gizmo is not the modifier's.
+  decals->SetSelected(false);
+  gizmo.position[0] = 0;
+  decals->ApplyManipulator();
+  EXPECT_FLOAT_EQ(decals->decals[0].x, 60);
+}
+
+TEST_F(DecalsPanel, AClickOnADecalsCentreSelectsIt) {
+  decals->AddDecal(0, 0, 4, 4, 0, 1, "a.png");
+  decals->AddDecal(15, 0, 4, 4, 0, 1, "b.png");
+  decals->ShowPanel(true);
+  struct Case {
+    float x, y;
+    int buttons;
+    int selected;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 0, -1},       // no button: nothing happens
+      {0.5f, 0.5f, kLeft, 0},    // the first decal's middle
+      {0.2f, 0.5f, kLeft, -1},   // off both
+  };
+  for (const Case& c : cases) {
+    decals->selectedDecal = -1;
+    decals->HandleMouse(c.x, c.y, 0, 0, 0, 0, c.buttons);
+    EXPECT_EQ(decals->selectedDecal, c.selected) << c.x << "," << c.y;
+  }
+  decals->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, kLeft);
+  EXPECT_EQ(gui.GetSelected("IDTDC_TexList"), 0);
+  EXPECT_TRUE(gizmo.enabled);
+  // The second decal, 15 units along +x: left of the middle, looking down with +z up the screen.
+  bool found = false;
+  for (float x = 0.05f; x < 0.95f && !found; x += 0.01f) {
+    decals->HandleMouse(x, 0.5f, 0, 0, 0, 0, kLeft);
+    found = decals->selectedDecal == 1;
+  }
+  EXPECT_TRUE(found);
+  // A gizmo being dragged keeps the selection.
+  gizmo.dragging = true;
+  decals->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, kLeft);
+  EXPECT_EQ(decals->selectedDecal, 1);
 }
 
 // [SECTION] Undo

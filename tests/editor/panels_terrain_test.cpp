@@ -14,7 +14,9 @@
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
 #include "nodes/terrain/decals.h"
+#include "nodes/terrain/global_shadow.h"
 #include "nodes/terrain/grass.h"
+#include "nodes/terrain/terra_hide.h"
 #include "nodes/terrain/terrain.h"
 #include "render/render_device.h"
 #include "scene/scene.h"
@@ -622,6 +624,19 @@ TEST_F(DecalsPanel, AClickOnADecalsCentreSelectsIt) {
   gizmo.dragging = true;
   decals->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, kLeft);
   EXPECT_EQ(decals->selectedDecal, 1);
+}
+
+TEST_F(DecalsPanel, ModifiersWithNothingToPlaceHideTheGizmo) {
+  for (const char* type : {"GlobalShadow", "TerraHide", "Grass"}) {
+    GfxModifier* gfx = scene.Registry().CreateGfx(type);
+    gfx->Attach(*terrain);
+    terrain->modifiers.push_back(gfx);
+    gfx->SetManipulator(&gizmo);
+    gizmo.enabled = true;
+    gfx->ShowPanel(true);
+    gfx->PlaceManipulator();
+    EXPECT_FALSE(gizmo.enabled) << type;
+  }
 }
 
 // [SECTION] Undo

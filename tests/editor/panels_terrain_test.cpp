@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,24 @@ TEST_F(TerrainPanel, ToolButtonsToggleOneToolAtATime) {
   Event("IDTR_Up", kEventLeftUp);
   terrain->ShowPanel(false);
   EXPECT_EQ(terrain->toolMode, -1);
+}
+
+TEST_F(TerrainPanel, TheStagedBrushFileGivesTheFourSizesOfTheCombo) {
+  std::ifstream in(std::string(KETRA_EDITOR_DATA_DIR) + "/Data/Editor/Brushes.txt");
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  ASSERT_TRUE(terrain->ParseBrushes(bytes.data(), bytes.size()));
+  ASSERT_EQ(terrain->brushes.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const TerrainBrush& b = terrain->brushes[size_t(i)];
+    EXPECT_EQ(b.size, 2 * i + 1);
+    const TerrainBrushElement& middle = b.elements[size_t(b.half + b.size * b.half)];
+    EXPECT_EQ(middle.weight, 1.f) << b.size;
+    EXPECT_EQ(middle.paintFlag, 1) << b.size;
+    for (const TerrainBrushElement& e : b.elements) EXPECT_TRUE(e.weight >= 0 && e.weight <= 1) << b.size;
+  }
 }
 
 // [SECTION] Strokes

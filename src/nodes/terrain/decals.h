@@ -35,6 +35,17 @@ class Decals : public GfxModifier {
   void Update(float seconds, int tag) override;
   int Render(int unused, int order) override;
   void Release() override;
+  // The gizmo stands on the selected decal (centre, width, turn) and moves,
+  // scales and turns it; hidden without a selected decal.
+  void ApplyManipulator() override;
+  void PlaceManipulator() override;
+  // The editor's panel "IDD_TerraDecals": the decal list, its texture, alpha.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  // The left button down on a decal's centre selects it.
+  void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) override;
+  void RefreshPanel();
 
   // Appends a decal with its texture from the decal folder; rebuilt over the next two frames.
   Decal& AddDecal(float x, float z, float dx, float dz, float angle, float alpha, const char* texName);

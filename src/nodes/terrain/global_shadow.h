@@ -10,6 +10,7 @@
 #include "base/vector_math.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class Terrain;
 
@@ -23,6 +24,10 @@ class GlobalShadow : public GfxModifier {
   void Attach(SceneNode& node) override;
   int Render(int unused, int order) override;
   void Release() override;
+  // Nothing of it stands in the view: the gizmo is hidden while it is selected.
+  void PlaceManipulator() override {
+    if (manipulator != nullptr) manipulator->enabled = false;
+  }
 
   // The light's direction the picture is made for: the first DirectionLight's, or a sun from
   // the upper left when the scene has none.

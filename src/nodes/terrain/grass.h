@@ -44,6 +44,17 @@ class Grass : public GfxModifier {
   void Update(float seconds, int tag) override;
   int Render(int unused, int order) override;
   void Release() override;
+  // The gizmo has nothing to move: it is hidden while the modifier is selected.
+  void PlaceManipulator() override;
+  // The editor's panel "IDD_TerraGrass": the layer list, the brush density,
+  // the selected layer's texture and blade sizes.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  // The blade sizes typed into the edits reach the selected layer.
+  void CommitPanel() override;
+  // The point under the cursor is picked; a left press paints it with brushValue.
+  void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) override;
+  void RefreshLayerList();
 
   // Brings every layer's density array to the terrain's grid (keeping values by column and
   // row), remakes its chunk and builds it.
@@ -62,4 +73,7 @@ class Grass : public GfxModifier {
   int32_t pickedColumn = -1, pickedRow = -1;
   int32_t brushValue = 5;
   float time = 0;
+
+ private:
+  bool leftWasDown_ = false;  // the left button at the previous mouse event
 };

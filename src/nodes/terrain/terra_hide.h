@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class TerraHide : public GfxModifier {
  public:
@@ -10,4 +11,8 @@ class TerraHide : public GfxModifier {
   const GfxTypeInfo& GetTypeInfo() const override { return Type(); }
   void Attach(SceneNode& node) override;
   void Release() override;
+  // Nothing of it stands in the view: the gizmo is hidden while it is selected.
+  void PlaceManipulator() override {
+    if (manipulator != nullptr) manipulator->enabled = false;
+  }
 };

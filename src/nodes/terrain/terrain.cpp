@@ -650,19 +650,18 @@ float RayTriangle(const Float3& origin, const Float3& dir, const Float3& a, cons
 
 }  // namespace
 
-void Terrain::PickPoints(float x, float y) {
-  selection.clear();
+bool Terrain::PickQuad(float x, float y, bool mainDiagonal, float maxDistance, int& outC, int& outR) const {
   RenderDevice& device = Services().device;
   const Float4x4& projection = device.GetProjection();
   const Float4x4& inverseView = device.GetViewInverse();
-  if (projection.m[0][0] == 0 || projection.m[1][1] == 0) return;
+  if (projection.m[0][0] == 0 || projection.m[1][1] == 0) return false;
   const Float3 v{(2 * x - 1) / projection.m[0][0], -(2 * y - 1) / projection.m[1][1], 1};
   const Float3 origin{inverseView.m[3][0], inverseView.m[3][1], inverseView.m[3][2]};
   const Float3 dir{v.x * inverseView.m[0][0] + v.y * inverseView.m[1][0] + v.z * inverseView.m[2][0],
                    v.x * inverseView.m[0][1] + v.y * inverseView.m[1][1] + v.z * inverseView.m[2][1],
                    v.x * inverseView.m[0][2] + v.y * inverseView.m[1][2] + v.z * inverseView.m[2][2]};
   const Matrix4 world = WorldMatrix();
-  float nearest = 1e30f;
+  float nearest = maxDistance;
   int hitC = -1, hitR = -1;
   for (int r = 0; r + 1 < NumZ; ++r)
     for (int c = 0; c + 1 < NumX; ++c) {
@@ -670,10 +669,19 @@ void Terrain::PickPoints(float x, float y) {
       const Float3 p01 = TransformCoord(PointPosition(c, r + 1), world);
       const Float3 p10 = TransformCoord(PointPosition(c + 1, r), world);
       const Float3 p11 = TransformCoord(PointPosition(c + 1, r + 1), world);
-      for (float d : {RayTriangle(origin, dir, p00, p01, p10), RayTriangle(origin, dir, p00, p11, p10)})
+      const float first = mainDiagonal ? RayTriangle(origin, dir, p00, p01, p11) : RayTriangle(origin, dir, p00, p01, p10);
+      for (float d : {first, RayTriangle(origin, dir, p00, p11, p10)})
         if (d >= 0 && d < nearest) nearest = d, hitC = c, hitR = r;
     }
-  if (hitC >= 0) SelectAround(hitC, hitR);
+  if (hitC < 0) return false;
+  outC = hitC, outR = hitR;
+  return true;
+}
+
+void Terrain::PickPoints(float x, float y) {
+  selection.clear();
+  int c = 0, r = 0;
+  if (PickQuad(x, y, false, 1e30f, c, r)) SelectAround(c, r);
 }
 
 void Terrain::ApplyStroke(float seconds) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ constexpr float kTerrainMaxExtent = 1.0e6f;
 constexpr char kTerrainBaseTexture[] = "Black.bmp";
 constexpr char kTerrainTextureFolder[] = "Data/Textures/Terra/";
 constexpr char kTerrainBrushFile[] = "Data/Editor/Brushes.txt";
+
+// The texture file chooser of the terrain family's panels: the program (the
+// editor) sets it to its open-file dialog started in the working folder +
+// subfolder; it writes the chosen file's name (no folder) and returns false
+// when cancelled. Unset, the panels' Add and Load buttons do nothing.
+using TerrainTextureChooser = std::function<bool(const char* subfolder, const char* title, std::string& name)>;
+TerrainTextureChooser& TerrainChooseTexture();
 
 struct TerrainCell {
   int32_t textureIndex = 1;
@@ -91,6 +99,16 @@ class Terrain : public SceneNode {
     if (TakeFromGizmo(*this, TransformGizmo::kAllParts)) Update(0, kSceneUpdateTag);
   }
   void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kAllParts); }
+  // The editor's panel "IDD_Terra": texture list, brush and tools, grid, fog.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  // The node's tool and fog colour onto the panel's toggles and sliders.
+  void CommitPanel() override;
+  // With a tool on, the pointer picks the points under the brush and the
+  // left button held is a stroke (input3: the buttons, bit 0 the left one).
+  void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) override;
+  // The texture list, the selected texture's picture and the Load caption.
+  void RefreshTextureList();
   // A clone keeps the vertex buffers its Init made and rebuilds them from the copied grid.
   Terrain& operator=(const Terrain& other);
 
@@ -147,6 +165,11 @@ class Terrain : public SceneNode {
   // Picks the point under the cursor (fractions of the view) with the
   // device's view and projection, then selects around it.
   void PickPoints(float x, float y);
+  // The quad nearest along the pick ray through the cursor (fractions of the
+  // view) within maxDistance, tested as the two triangles either side of its
+  // (c, r)-(c+1, r+1) diagonal (mainDiagonal) or of (c, r+1)-(c+1, r) with
+  // corner (c, r) in both; false (c, r untouched) when none is hit.
+  bool PickQuad(float x, float y, bool mainDiagonal, float maxDistance, int& c, int& r) const;
   // One frame of the active stroke: raise, lower or paint the selection.
   void ApplyStroke(float seconds);
 
@@ -180,8 +203,11 @@ class Terrain : public SceneNode {
   TerrainVertex MakeVertex(int c, int r, uint8_t alpha) const;
   int LayerOf(int c, int r) const;  // the point's texture index as drawn
 
+  void WriteGridEdits();
+
   std::string loadError_;
   uint32_t geometryVersion_ = 0;
+  bool leftWasDown_ = false;  // the left button at the previous mouse event
   std::vector<Float3> normals_;  // per point, made by RebuildGeometry
   // Staging of each layer's solid and blend vertices and the surface's.
   std::vector<TerrainVertex> solid_[kTerrainLayerCount], blend_[kTerrainLayerCount], surface_;

@@ -4,23 +4,27 @@
 // node with the panel's conversions, and the edits undone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fixed_text.h"
+#include "base/quaternion.h"
 #include "editor/editor_history.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
+#include "nodes/billboards/billboards.h"
 #include "nodes/particles/particale_model_box_emmiter.h"
 #include "nodes/particles/particale_model_emmiter.h"
 #include "platform/input_devices.h"
 #include "scene/node_index.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
+#include "scene/transform_gizmo.h"
 
 namespace {
 const std::string kRoot = KETRA_EDITOR_DATA_DIR;
@@ -194,6 +198,211 @@ TEST_F(EffectsPanels, ModelEmitterComboListsTheModelsAndChoosingOneIsAnUndoStep)
   gui.SetSelected("IDPRMDB_MDName", -1);
   Fire("IDPRMDB_MDName", kEventSelectionChanged);
   EXPECT_STREQ(back->ModelName, "");
+}
+
+// [SECTION] BillBoards
+
+class BillBoardsPanel : public EffectsPanels {
+ protected:
+  void SetUp() override {
+    EffectsPanels::SetUp();
+    node = Create<BillBoards>("BillBoards");
+    ASSERT_NE(node, nullptr);
+  }
+  BillBoards* node = nullptr;
+};
+
+TEST_F(BillBoardsPanel, ShowsTheNodeWhenSelected) {
+  editor->Select(nullptr, nullptr);
+  CopyText(node->TexName, "star.png");
+  node->bLockYAxis = true;
+  node->init_overall_power = 0.255f;  // the slider truncates: 25
+  node->list = {BillBoard{}, BillBoard{}};
+  node->list[1].size = 2.5f, node->list[1].power = 0.125f;
+  node->selectedIndex = 1;
+  editor->Select(node, nullptr);
+  EXPECT_STREQ(gui.GetText("IDBBS_Load"), "star.png");
+  EXPECT_EQ(gui.GetState("IDBBS_YLocked"), 1);
+  EXPECT_EQ(gui.GetState("IDBBS_UseAlpha"), 0);
+  EXPECT_EQ(gui.GetStyle("IDBBS_UseAlpha"), 2);
+  EXPECT_EQ(gui.GetStyle("IDBBS_Sz"), 4);
+  EXPECT_EQ(gui.GetValue("IDBBS_Alpha"), 25);
+  EXPECT_STREQ(gui.GetText("IDBBS_Sz"), "2.500");
+  EXPECT_STREQ(gui.GetText("IDBBS_Power"), "0.125");
+  // The gizmo sits on the selected billboard, upright.
+  node->list[1].x = 3;
+  node->position[0] = 1;
+  editor->Select(nullptr, nullptr);
+  editor->Select(node, nullptr);
+  EXPECT_FLOAT_EQ(editor->Gizmo().position[0], 4);
+}
+
+TEST_F(BillBoardsPanel, ButtonsAddStepDeleteToggleAndApply) {
+  // Add: 7 units in front of the view, in the node's frame, selected.
+  scene.View() = Viewpoint{0, 1, 0, 90, 0};
+  node->SetPosition(0, 1, 2);
+  Fire("IDBBS_Add", kEventLeftUp);
+  ASSERT_EQ(node->list.size(), 1u);
+  EXPECT_NEAR(node->list[0].z, 5, 1e-4);
+  EXPECT_NEAR(node->list[0].x, 0, 1e-4);
+  EXPECT_EQ(node->selectedIndex, 0);
+  EXPECT_STREQ(gui.GetText("IDBBS_Sz"), "1.000");
+  EXPECT_NEAR(editor->Gizmo().position[2], 7, 1e-4);
+  Fire("IDBBS_Add", kEventEnter);
+  Fire("IDBBS_Add", kEventLeftUp);
+  ASSERT_EQ(node->list.size(), 3u);
+  EXPECT_EQ(node->selectedIndex, 2);
+
+  // Size and power typed and confirmed; a box without a number keeps the value.
+  struct Typed {
+    const char* size;
+    const char* power;
+    float wantSize, wantPower;
+  };
+  for (const Typed& t : {Typed{"2.5", "0.5", 2.5f, 0.5f}, Typed{"big", "", 2.5f, 0.5f}, Typed{"0.75", "3", 0.75f, 3}}) {
+    gui.SetText("IDBBS_Sz", t.size);
+    gui.SetText("IDBBS_Power", t.power);
+    Fire("IDBBS_Power", kEventEnter);
+    EXPECT_FLOAT_EQ(node->list[2].size, t.wantSize) << t.size;
+    EXPECT_FLOAT_EQ(node->list[2].power, t.wantPower) << t.power;
+  }
+  // Apply takes what the boxes show, even unconfirmed, to every billboard.
+  gui.SetText("IDBBS_Sz", "1.5");
+  Fire("IDBBS_Apply", kEventLeftUp);
+  for (const BillBoard& b : node->list) {
+    EXPECT_FLOAT_EQ(b.size, 1.5f);
+    EXPECT_FLOAT_EQ(b.power, 3);
+  }
+
+  // Prev and Next wrap around.
+  struct Step {
+    const char* button;
+    int want;
+  };
+  for (const Step& s : {Step{"IDBBS_Next", 0}, Step{"IDBBS_Next", 1}, Step{"IDBBS_Prev", 0}, Step{"IDBBS_Prev", 2}}) {
+    Fire(s.button, kEventLeftUp);
+    EXPECT_EQ(node->selectedIndex, s.want) << s.button;
+  }
+  node->list[0].size = 4;
+  Fire("IDBBS_Next", kEventLeftUp);
+  EXPECT_STREQ(gui.GetText("IDBBS_Sz"), "4.000");
+
+  // Del: the selected goes, nothing selected, the gizmo back on the node.
+  Fire("IDBBS_Del", kEventLeftUp);
+  ASSERT_EQ(node->list.size(), 2u);
+  EXPECT_FLOAT_EQ(node->list[0].size, 1.5f);
+  EXPECT_EQ(node->selectedIndex, -1);
+  EXPECT_STREQ(gui.GetText("IDBBS_Sz"), "");
+  EXPECT_FLOAT_EQ(editor->Gizmo().position[2], 2);
+  Fire("IDBBS_Del", kEventLeftUp);  // nothing selected: nothing deleted
+  EXPECT_EQ(node->list.size(), 2u);
+
+  // The toggles and the power slider.
+  Fire("IDBBS_UseAlpha", kEventLeftUp);
+  EXPECT_TRUE(node->bUseAlpha);
+  Fire("IDBBS_YLocked", kEventLeftUp);
+  Fire("IDBBS_YLocked", kEventLeftUp);
+  EXPECT_FALSE(node->bLockYAxis);
+  EXPECT_EQ(gui.GetState("IDBBS_YLocked"), 0);
+  Slide("IDBBS_Alpha", 40);
+  EXPECT_FLOAT_EQ(node->init_overall_power, 0.4f);
+}
+
+TEST_F(BillBoardsPanel, PanelEditsAreUndoSteps) {
+  Fire("IDBBS_Add", kEventLeftUp);
+  Fire("IDBBS_Add", kEventLeftUp);
+  gui.SetText("IDBBS_Sz", "2");
+  Fire("IDBBS_Sz", kEventEnter);
+  const std::string name = node->GetName();
+  auto current = [&] { return static_cast<BillBoards*>(scene.FindNodeByName(name.c_str())); };
+  ASSERT_TRUE(editor->Undo());
+  ASSERT_NE(current(), nullptr);
+  ASSERT_EQ(current()->list.size(), 2u);
+  EXPECT_FLOAT_EQ(current()->list[1].size, 1);
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(current()->list.size(), 1u);
+  ASSERT_TRUE(editor->Redo());
+  EXPECT_EQ(current()->list.size(), 2u);
+}
+
+TEST_F(BillBoardsPanel, TheGizmoMovesTheSelectedBillboardInTheNodesFrame) {
+  // The node turned a quarter about y: a move along world x is one along
+  // its local z.
+  node->SetPosition(10, 0, 0);
+  node->rotation = MatrixRotationY(1.5707964f);
+  node->list = {BillBoard{}};
+  node->selectedIndex = 0;
+  TransformGizmo& gizmo = editor->Gizmo();
+  node->PlaceManipulator();
+  EXPECT_FLOAT_EQ(gizmo.position[0], 10);
+  gizmo.position[0] = 12;  // two units along world x
+  node->ApplyManipulator();
+  // Back to world through the node's turn gives the gizmo's point.
+  node->PlaceManipulator();
+  EXPECT_NEAR(gizmo.position[0], 12, 1e-5);
+  EXPECT_NEAR(gizmo.position[2], 0, 1e-5);
+  EXPECT_NEAR(std::abs(node->list[0].z), 2, 1e-5);
+  EXPECT_FLOAT_EQ(node->position[0], 10);  // the node stays
+  // With none selected the gizmo moves the node.
+  node->selectedIndex = -1;
+  node->PlaceManipulator();
+  gizmo.position[1] = 3;
+  node->ApplyManipulator();
+  EXPECT_FLOAT_EQ(node->position[1], 3);
+}
+
+TEST_F(BillBoardsPanel, APressInTheViewPicksTheNearestBillboardUnderThePointer) {
+  // A camera at the origin looking down +z: w is the depth, x/w and y/w the screen.
+  Float4x4 projection = kIdentity4x4;
+  projection.m[2][3] = 1, projection.m[3][3] = 0;
+  offline.device.SetWorld(kIdentity4x4);
+  offline.device.SetView(kIdentity4x4);
+  offline.device.SetProjection(projection);
+  node->SetPosition(0, 0, 0);
+  node->list = {BillBoard{0, 0, 10}, BillBoard{0, 0, 5}, BillBoard{3, 0, 10}};
+  node->list[1].power = 0.5f;
+  struct Case {
+    float x, y;
+    int want;  // the selection after the press
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 1},    // both near ones hold it: the nearer wins
+      {0.68f, 0.5f, 2},   // only the far one on the right
+      {0.42f, 0.5f, 1},   // inside the near one's square only
+      {0.9f, 0.1f, 1},    // nothing there: the selection stays
+  };
+  for (const Case& c : cases) {
+    node->HandleMouse(c.x, c.y, 0, 0, 0, 0, 0);  // the button up first
+    node->HandleMouse(c.x, c.y, 0, 0, 0, 0, 1);
+    EXPECT_EQ(node->selectedIndex, c.want) << c.x << ", " << c.y;
+  }
+  EXPECT_STREQ(gui.GetText("IDBBS_Power"), "0.500");  // the picked one's
+  EXPECT_TRUE(node->inputCaptured);
+  node->selectedIndex = 0;
+  node->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, 1);  // held, no new press: no pick
+  EXPECT_EQ(node->selectedIndex, 0);
+}
+
+TEST_F(BillBoardsPanel, AShiftDragDuplicatesTheSelectedBillboardOncePerDrag) {
+  node->list = {BillBoard{1, 2, 3}};
+  TransformGizmo& gizmo = editor->Gizmo();
+  EXPECT_TRUE(node->CanDragCopy());  // no billboard selected: the node is copied
+  node->selectedIndex = 0;
+  gizmo.dragging = true;
+  for (int event = 0; event < 3; ++event) {
+    EXPECT_FALSE(node->CanDragCopy());
+    node->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, 1);
+  }
+  ASSERT_EQ(node->list.size(), 2u);
+  EXPECT_EQ(node->selectedIndex, 1);
+  EXPECT_FLOAT_EQ(node->list[1].z, 3);
+  // Released: the next drag makes a copy again.
+  gizmo.dragging = false;
+  node->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, 0);
+  gizmo.dragging = true;
+  EXPECT_FALSE(node->CanDragCopy());
+  node->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, 1);
+  EXPECT_EQ(node->list.size(), 3u);
 }
 
 }  // namespace

@@ -18,8 +18,11 @@
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
 #include "nodes/billboards/billboards.h"
+#include "nodes/billboards/ptl_flare.h"
 #include "nodes/particles/particale_model_box_emmiter.h"
 #include "nodes/particles/particale_model_emmiter.h"
+#include "nodes/water/proj_texture.h"
+#include "nodes/water/sky_box.h"
 #include "platform/input_devices.h"
 #include "scene/node_index.h"
 #include "scene/scene.h"
@@ -403,6 +406,88 @@ TEST_F(BillBoardsPanel, AShiftDragDuplicatesTheSelectedBillboardOncePerDrag) {
   EXPECT_FALSE(node->CanDragCopy());
   node->HandleMouse(0.5f, 0.5f, 0, 0, 0, 0, 1);
   EXPECT_EQ(node->list.size(), 3u);
+}
+
+// [SECTION] PtL Flare, SkyBox, ProjTexture
+
+TEST_F(EffectsPanels, FlareSizeSliderShowsAndSetsTheSize) {
+  ASSERT_NE(editor->CreateNodeFromType("PointLight"), nullptr);
+  auto* flare = static_cast<PtLFlare*>(editor->AddModifier("PtL Flare"));
+  ASSERT_NE(flare, nullptr);
+  EXPECT_EQ(gui.GetValue("IDPLF_Size"), 20);  // the default 3.0
+  EXPECT_STREQ(gui.GetText("IDPLF_Load"), "particle.jpg");
+  EXPECT_FALSE(editor->Gizmo().enabled);  // nothing for it to move
+  struct Case {
+    int slider;
+    float size;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0.15f}, Case{40, 6}, Case{100, 15}}) {
+    Slide("IDPLF_Size", c.slider);
+    EXPECT_FLOAT_EQ(flare->Size, c.size) << c.slider;
+    // Shown again, the slider stands where it was left.
+    flare->ShowPanel(true);
+    EXPECT_EQ(gui.GetValue("IDPLF_Size"), c.slider);
+  }
+  // The slider's edits are recorded with the next action that ends (a
+  // click); undone, the light's flare has its size from before.
+  Fire("IDPLF_Load", kEventLeftUp);
+  ASSERT_TRUE(editor->Undo());
+  SceneNode* light = scene.selectedNode;
+  ASSERT_NE(light, nullptr);
+  ASSERT_EQ(light->modifiers.size(), 1u);
+  EXPECT_FLOAT_EQ(static_cast<PtLFlare*>(light->modifiers[0])->Size, 3);
+}
+
+TEST_F(EffectsPanels, SkyBoxSideComboChoosesTheSideTheLoadButtonShows) {
+  auto* sky = Create<SkyBox>("SkyBox");
+  ASSERT_NE(sky, nullptr);
+  editor->Select(nullptr, nullptr);
+  CopyText(sky->sideFiles[0], "front.jpg");
+  CopyText(sky->sideFiles[4], "up.jpg");
+  sky->currentSide = 4;
+  editor->Select(sky, nullptr);
+  ASSERT_EQ(Items("IDSB_Sides"), (std::vector<std::string>{"Front Side", "Back Side", "Right Side", "Left Side",
+                                                          "Up Side", "Down Side"}));
+  EXPECT_EQ(gui.GetSelected("IDSB_Sides"), 4);
+  EXPECT_STREQ(gui.GetText("IDSB_Load"), "up.jpg");
+  struct Case {
+    int chosen, side;
+    const char* caption;
+  };
+  for (const Case& c : {Case{0, 0, "front.jpg"}, Case{5, 5, "Not Loaded"}, Case{-1, 5, "Not Loaded"}}) {
+    gui.SetSelected("IDSB_Sides", c.chosen);
+    Fire("IDSB_Sides", kEventSelectionChanged);
+    EXPECT_EQ(sky->currentSide, c.side) << c.chosen;
+    EXPECT_STREQ(gui.GetText("IDSB_Load"), c.caption) << c.chosen;
+  }
+}
+
+TEST_F(EffectsPanels, ProjectedTextureSwitchAndTiling) {
+  ASSERT_NE(editor->CreateNodeFromType("Ocean"), nullptr);
+  auto* proj = static_cast<ProjTexture*>(editor->AddModifier("ProjTexture"));
+  ASSERT_NE(proj, nullptr);
+  EXPECT_STREQ(gui.GetText("IDD_OcPrjTex"), "cannon_plat.tga");
+  EXPECT_STREQ(gui.GetText("IDD_OcPrjTex2"), "water.ifl");
+  EXPECT_EQ(gui.GetState("IDD_OcPrjU2"), 0);
+  EXPECT_STREQ(gui.GetText("IDD_OcPrjTile"), "1.00");
+  Fire("IDD_OcPrjU2", kEventLeftUp);
+  EXPECT_TRUE(proj->use_secondLayer);
+  EXPECT_EQ(gui.GetState("IDD_OcPrjU2"), 1);
+  struct Case {
+    const char* typed;
+    float tile;
+  };
+  for (const Case& c : {Case{"2.5", 2.5f}, Case{"x", 1}, Case{"0.25", 0.25f}}) {
+    gui.SetText("IDD_OcPrjTile", c.typed);
+    Fire("IDD_OcPrjTile", kEventEnter);
+    EXPECT_FLOAT_EQ(proj->sec_layer_tile, c.tile) << c.typed;
+  }
+  // Each was an undo step: back to the tiling before the last.
+  ASSERT_TRUE(editor->Undo());
+  SceneNode* ocean = scene.selectedNode;
+  ASSERT_NE(ocean, nullptr);
+  ASSERT_EQ(ocean->modifiers.size(), 1u);
+  EXPECT_FLOAT_EQ(static_cast<ProjTexture*>(ocean->modifiers[0])->sec_layer_tile, 1);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // the decal drawing with the "Ocean" effect's projection techniques.
 #include "nodes/water/proj_texture.h"
 
+#include <cstdio>
+
 #include "nodes/water/ocean.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
@@ -107,3 +110,31 @@ int ProjTexture::Render(int, int) {
 }
 
 void ProjTexture::Release() { UnregisterRender(); }
+
+// [SECTION] Editor panel
+
+void ProjTexture::ShowPanel(bool show) {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || !show) return;
+  panel->SetText("IDD_OcPrjTex", first_layer_name);
+  panel->SetText("IDD_OcPrjTex2", second_layer_name);
+  panel->SetStyle("IDD_OcPrjU2", 2);
+  panel->SetState("IDD_OcPrjU2", use_secondLayer ? 1 : 0);
+  char tile[32];
+  std::snprintf(tile, sizeof(tile), "%4.2f", double(sec_layer_tile));
+  panel->SetText("IDD_OcPrjTile", tile);
+}
+
+void ProjTexture::ReadPanel() {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (panel->Pressed("IDD_OcPrjU2")) {
+    use_secondLayer = !use_secondLayer;
+    panel->SetState("IDD_OcPrjU2", use_secondLayer ? 1 : 0);
+  }
+  if (panel->IsEvent("IDD_OcPrjTile", 5)) {
+    // A text without a number tiles once.
+    sec_layer_tile = 1;
+    std::sscanf(panel->GetText("IDD_OcPrjTile"), "%f", &sec_layer_tile);
+  }
+}

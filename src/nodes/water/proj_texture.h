@@ -18,6 +18,10 @@ class ProjTexture : public GfxModifier {
   void LoadProperties(const TiXmlElement& properties) override;
   int Render(int unused, int order) override;
   void Release() override;
+  // The editor's panel "IDD_OceanProj": the two layers' file buttons, the
+  // second layer's switch and its tiling (Enter applies it).
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
 
   void LoadTextures();
 

@@ -21,6 +21,7 @@
 #include "nodes/billboards/ptl_flare.h"
 #include "nodes/particles/particale_model_box_emmiter.h"
 #include "nodes/particles/particale_model_emmiter.h"
+#include "nodes/water/ocean.h"
 #include "nodes/water/proj_texture.h"
 #include "nodes/water/sky_box.h"
 #include "platform/input_devices.h"
@@ -488,6 +489,35 @@ TEST_F(EffectsPanels, ProjectedTextureSwitchAndTiling) {
   ASSERT_NE(ocean, nullptr);
   ASSERT_EQ(ocean->modifiers.size(), 1u);
   EXPECT_FLOAT_EQ(static_cast<ProjTexture*>(ocean->modifiers[0])->sec_layer_tile, 1);
+}
+
+TEST_F(EffectsPanels, TheGizmoMovesSizesAndTurnsTheProjectedTexture) {
+  auto* ocean = static_cast<Ocean*>(editor->CreateNodeFromType("Ocean"));
+  ASSERT_NE(ocean, nullptr);
+  ocean->OffsetY = 2;
+  auto* proj = static_cast<ProjTexture*>(editor->AddModifier("ProjTexture"));
+  ASSERT_NE(proj, nullptr);
+  TransformGizmo& gizmo = editor->Gizmo();
+  proj->x = 3, proj->z = -4, proj->size = 6, proj->angle = 1;
+  proj->PlaceManipulator();
+  EXPECT_TRUE(gizmo.enabled);
+  EXPECT_FLOAT_EQ(gizmo.position[0], 3);
+  EXPECT_FLOAT_EQ(gizmo.position[1], 2.5f);
+  EXPECT_FLOAT_EQ(gizmo.position[2], -4);
+  EXPECT_FLOAT_EQ(gizmo.scale[1], 6);
+  // Untouched, the gizmo gives every value back exactly.
+  proj->ApplyManipulator();
+  EXPECT_EQ(proj->angle, 1);
+  EXPECT_EQ(proj->size, 6);
+  // Turned, the angle follows in every quadrant, always 0 to 2 pi.
+  for (float turn : {0.5f, 2.0f, 4.0f, 5.5f}) {
+    gizmo.rotation = MatrixRotationY(-turn);
+    gizmo.position[0] = 7, gizmo.scale[0] = 2;
+    proj->ApplyManipulator();
+    EXPECT_NEAR(proj->angle, turn, 1e-5) << turn;
+    EXPECT_FLOAT_EQ(proj->x, 7);
+    EXPECT_FLOAT_EQ(proj->size, 2);
+  }
 }
 
 }  // namespace

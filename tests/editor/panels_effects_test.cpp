@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "nodes/all_types.h"
 #include "nodes/billboards/billboards.h"
 #include "nodes/billboards/ptl_flare.h"
+#include "nodes/particles/particale_emmiter.h"
 #include "nodes/particles/particale_model_box_emmiter.h"
 #include "nodes/particles/particale_model_emmiter.h"
 #include "nodes/water/ocean.h"
@@ -26,6 +29,7 @@
 #include "nodes/water/sky_box.h"
 #include "platform/input_devices.h"
 #include "scene/node_index.h"
+#include "scene/property_set.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
 #include "scene/transform_gizmo.h"
@@ -518,6 +522,93 @@ TEST_F(EffectsPanels, TheGizmoMovesSizesAndTurnsTheProjectedTexture) {
     EXPECT_FLOAT_EQ(proj->x, 7);
     EXPECT_FLOAT_EQ(proj->size, 2);
   }
+}
+
+// [SECTION] After a load
+
+// The rollout row of a quad emitter's property.
+const char* RowOf(SceneNode& node, const char* property) {
+  PropertySet* set = node.GetTypeInfo().PropertySetOf();
+  if (set == nullptr) return "";
+  for (int i = 0; i < set->Count(); ++i)
+    if (std::string(set->Entry(i).name) == property) return set->Entry(i).widgetName;
+  return "";
+}
+
+TEST_F(EffectsPanels, QuadEmittersAreEditedInTheirRolloutsAndUndone) {
+  for (const char* type : {"ParticaleEmmiter", "ParticaleBoxEmmiter"}) {
+    SCOPED_TRACE(type);
+    auto* e = Create<ParticaleEmmiter>(type);
+    ASSERT_NE(e, nullptr);
+    struct Case {
+      const char* property;
+      const char* typed;
+      float ParticaleEmmiter::*field;
+      float want;
+    };
+    for (const Case& c : {Case{"Gravity", "1.5", &ParticaleEmmiter::Gravity, 1.5f},
+                          Case{"SpawnMaxConus", "45", &ParticaleEmmiter::SpawnMaxConus, 45},
+                          Case{"MaxTimeLife", "2", &ParticaleEmmiter::MaxTimeLife, 2}}) {
+      const char* row = RowOf(*e, c.property);
+      ASSERT_STRNE(row, "") << c.property;
+      gui.SetText(row, c.typed);
+      Fire(row, kEventEnter);
+      EXPECT_FLOAT_EQ(e->*c.field, c.want) << c.property;
+    }
+    const std::string name = e->GetName();
+    ASSERT_TRUE(editor->Undo());
+    auto* back = static_cast<ParticaleEmmiter*>(scene.FindNodeByName(name.c_str()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->MaxTimeLife, 1.25f);
+    EXPECT_FLOAT_EQ(back->SpawnMaxConus, 45);
+  }
+}
+
+TEST_F(EffectsPanels, AfterALoadEachPanelShowsTheSavedValues) {
+  SceneNode* rock = editor->CreateNodeFromType("Model");
+  ASSERT_NE(rock, nullptr);
+  editor->Select(nullptr, nullptr);  // the name box goes to the node it leaves
+  rock->SetName("Rock");
+  auto* emitter = Create<ParticaleModelEmmiter>("ParticaleModelEmmiter");
+  emitter->NumPerSpawn = 12;
+  emitter->SpawnMinConus = 30;
+  CopyText(emitter->ModelName, "Rock");
+  auto* boards = Create<BillBoards>("BillBoards");
+  boards->bUseAlpha = true;
+  boards->init_overall_power = 0.5f;
+  CopyText(boards->TexName, "lamp.png");
+  auto* sky = Create<SkyBox>("SkyBox");
+  CopyText(sky->sideFiles[0], "front.jpg");
+  auto* quad = Create<ParticaleEmmiter>("ParticaleEmmiter");
+  quad->Gravity = 2.5f;
+  editor->Select(nullptr, nullptr);
+  const std::string names[] = {emitter->GetName(), boards->GetName(), sky->GetName(), quad->GetName()};
+  const std::string path = ::testing::TempDir() + "/effects_panels_scene.xml";
+  ASSERT_EQ(editor->SaveSceneFile(path.c_str()), 0);
+  editor->NewScene();
+  ASSERT_EQ(editor->LoadSceneFile(path.c_str()), 0);
+  std::remove(path.c_str());
+
+  editor->Select(scene.FindNodeByName(names[0].c_str()), nullptr);
+  EXPECT_EQ(gui.GetValue("IDPRMD_SPNM_SL"), 11);
+  EXPECT_EQ(gui.GetValue("IDPRMD_MINCONE_SL"), 30);
+  EXPECT_EQ(gui.GetValue("IDPRMD_MAXCONE_SL"), 180);
+  ASSERT_EQ(Items("IDPRMD_MDName"), std::vector<std::string>{"Rock"});
+  EXPECT_EQ(gui.GetSelected("IDPRMD_MDName"), 0);
+
+  editor->Select(scene.FindNodeByName(names[1].c_str()), nullptr);
+  EXPECT_STREQ(gui.GetText("IDBBS_Load"), "lamp.png");
+  EXPECT_EQ(gui.GetState("IDBBS_UseAlpha"), 1);
+  EXPECT_EQ(gui.GetValue("IDBBS_Alpha"), 50);
+
+  editor->Select(scene.FindNodeByName(names[2].c_str()), nullptr);
+  EXPECT_STREQ(gui.GetText("IDSB_Load"), "front.jpg");
+
+  SceneNode* loadedQuad = scene.FindNodeByName(names[3].c_str());
+  editor->Select(loadedQuad, nullptr);
+  float shown = 0;
+  ASSERT_EQ(std::sscanf(gui.GetText(RowOf(*loadedQuad, "Gravity")), "%f", &shown), 1);
+  EXPECT_FLOAT_EQ(shown, 2.5f);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "nodes/all_types.h"
 #include "nodes/billboards/billboards.h"
 #include "nodes/billboards/ptl_flare.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "nodes/particles/particale_emmiter.h"
 #include "nodes/particles/particale_model_box_emmiter.h"
 #include "nodes/particles/particale_model_emmiter.h"
@@ -609,6 +610,71 @@ TEST_F(EffectsPanels, AfterALoadEachPanelShowsTheSavedValues) {
   float shown = 0;
   ASSERT_EQ(std::sscanf(gui.GetText(RowOf(*loadedQuad, "Gravity")), "%f", &shown), 1);
   EXPECT_FLOAT_EQ(shown, 2.5f);
+}
+
+// [SECTION] Texture buttons
+
+// The chooser the editor would open, answering with a file or cancelled
+// (name empty), and what it was asked.
+class TextureButtons : public EffectsPanels {
+ protected:
+  void SetUp() override {
+    EffectsPanels::SetUp();
+    EffectsChooseTexture() = [this](const char* start, const char* title, const char*, std::string& name,
+                                    std::string& folder) {
+      asked.push_back(std::string(start) + "|" + title);
+      name = answer, folder = answerFolder;
+      return !answer.empty();
+    };
+  }
+  void TearDown() override { EffectsChooseTexture() = nullptr; }
+  std::string answer, answerFolder;
+  std::vector<std::string> asked;
+};
+
+TEST_F(TextureButtons, EachLoadButtonTakesTheChosenFileOrKeepsItsOwnWhenCancelled) {
+  auto* boards = Create<BillBoards>("BillBoards");
+  answer = "lamp.png";
+  Fire("IDBBS_Load", kEventLeftUp);
+  EXPECT_STREQ(boards->TexName, "lamp.png");
+  EXPECT_STREQ(gui.GetText("IDBBS_Load"), "lamp.png");
+  answer = "";  // cancelled
+  Fire("IDBBS_Load", kEventLeftUp);
+  EXPECT_STREQ(boards->TexName, "lamp.png");
+
+  auto* sky = Create<SkyBox>("SkyBox");
+  gui.SetSelected("IDSB_Sides", 3);
+  Fire("IDSB_Sides", kEventSelectionChanged);
+  answer = "left.jpg";
+  Fire("IDSB_Load", kEventEnter);
+  EXPECT_STREQ(sky->sideFiles[3], "left.jpg");
+  EXPECT_STREQ(sky->sideFiles[0], "");
+  EXPECT_STREQ(gui.GetText("IDSB_Load"), "left.jpg");
+
+  editor->CreateNodeFromType("PointLight");
+  auto* flare = static_cast<PtLFlare*>(editor->AddModifier("PtL Flare"));
+  ASSERT_NE(flare, nullptr);
+  answer = "glow.png";
+  Fire("IDPLF_Load", kEventLeftUp);
+  EXPECT_STREQ(flare->TexName, "glow.png");
+
+  editor->CreateNodeFromType("Ocean");
+  auto* proj = static_cast<ProjTexture*>(editor->AddModifier("ProjTexture"));
+  ASSERT_NE(proj, nullptr);
+  answer = "foam.tga", answerFolder = "Data/Textures/Water/";
+  Fire("IDD_OcPrjTex2", kEventLeftUp);
+  EXPECT_STREQ(proj->second_layer_name, "foam.tga");
+  EXPECT_STREQ(proj->second_layer_path, "Data/Textures/Water/");
+  EXPECT_STREQ(proj->first_layer_name, "cannon_plat.tga");
+  EXPECT_STREQ(gui.GetText("IDD_OcPrjTex2"), "foam.tga");
+
+  EXPECT_EQ(asked, (std::vector<std::string>{"Data/Textures|SelectTexture", "Data/Textures|SelectTexture",
+                                             "Data/Textures/SkyBox|Select Texture", "Data/Textures|SelectTexture",
+                                             "Data|Open File"}));
+  // Each choice is an undo step: the layer's file goes back.
+  ASSERT_TRUE(editor->Undo());
+  ASSERT_EQ(scene.selectedNode->modifiers.size(), 1u);
+  EXPECT_STREQ(static_cast<ProjTexture*>(scene.selectedNode->modifiers[0])->second_layer_name, "water.ifl");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/approach.h"
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "nodes/particles/particle_motion.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
@@ -442,6 +444,11 @@ void BillBoards::ReadPanel() {
   PanelControls* panel = PanelOf(*this);
   if (panel == nullptr) return;
   const bool hasSelection = selectedIndex >= 0 && selectedIndex < int(list.size());
+  std::string file, folder;
+  if (panel->Pressed("IDBBS_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+    LoadTexture(file.c_str());  // always from the billboards' folder
+    panel->SetText("IDBBS_Load", TexName);
+  }
   if (panel->IsEvent("IDBBS_Sz", 5) || panel->IsEvent("IDBBS_Power", 5)) CommitPanel();
   if (panel->Pressed("IDBBS_Apply") && hasSelection) {
     CommitPanel();  // what the boxes show is what goes to all

@@ -4,9 +4,12 @@
 
 #include <tinyxml.h>
 
+#include <string>
+
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
 #include "model/model_folders.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "render/render_device.h"
 #include "scene/panel_controls.h"
 #include "scene/scene_services.h"
@@ -145,4 +148,9 @@ void PtLFlare::ReadPanel() {
   PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr) return;
   if (panel->IsEvent("IDPLF_Size", 8)) Size = SliderToSize(panel->GetValue("IDPLF_Size"));
+  std::string file, folder;
+  if (panel->Pressed("IDPLF_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+    LoadTexture(file.c_str());
+    panel->SetText("IDPLF_Load", TexName);
+  }
 }

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "base/fixed_text.h"
 #include "base/quaternion.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "nodes/water/ocean.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
@@ -134,6 +137,21 @@ void ProjTexture::ReadPanel() {
   if (panel->Pressed("IDD_OcPrjU2")) {
     use_secondLayer = !use_secondLayer;
     panel->SetState("IDD_OcPrjU2", use_secondLayer ? 1 : 0);
+  }
+  // A layer's button: the chosen file with its own folder.
+  struct Layer {
+    const char* button;
+    char* name;
+    char* path;
+  };
+  for (const Layer& layer : {Layer{"IDD_OcPrjTex", first_layer_name, first_layer_path},
+                             Layer{"IDD_OcPrjTex2", second_layer_name, second_layer_path}}) {
+    std::string file, folder;
+    if (!panel->Pressed(layer.button) || !ChooseEffectsTexture("Data", "Open File", "", file, folder)) continue;
+    CopyTextTo(layer.name, sizeof(first_layer_name), file.c_str());
+    CopyTextTo(layer.path, sizeof(first_layer_path), folder.c_str());
+    LoadTextures();
+    ShowPanel(true);
   }
   if (panel->IsEvent("IDD_OcPrjTile", 5)) {
     // A text without a number tiles once.

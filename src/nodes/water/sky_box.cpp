@@ -5,10 +5,12 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/approach.h"
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "render/geometry_buffers.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
@@ -218,6 +220,12 @@ void SkyBox::ReadPanel() {
     const int side = panel->GetSelected("IDSB_Sides");
     // A combo with nothing chosen keeps the side it had.
     if (side >= 0 && side < kSkyBoxSides) currentSide = side;
+    ShowCurrentSide();
+  }
+  std::string file, folder;
+  if (panel->Pressed("IDSB_Load") && currentSide >= 0 && currentSide < kSkyBoxSides &&
+      ChooseEffectsTexture("Data/Textures/SkyBox", "Select Texture", "*.*", file, folder)) {
+    SetSide(currentSide, file.c_str());  // always from the sky box folder
     ShowCurrentSide();
   }
 }

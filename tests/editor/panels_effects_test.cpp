@@ -414,6 +414,27 @@ TEST_F(BillBoardsPanel, AShiftDragDuplicatesTheSelectedBillboardOncePerDrag) {
   EXPECT_EQ(node->list.size(), 3u);
 }
 
+TEST_F(BillBoardsPanel, TheEditorsShiftDragCopiesTheSelectedBillboardNotTheNode) {
+  node->list = {BillBoard{1, 2, 3}};
+  node->selectedIndex = 0;
+  editor->Select(nullptr, nullptr);
+  editor->Select(node, nullptr);
+  const int objects = scene.ObjectCount();
+  // A drag of the gizmo under way in the view, Shift held.
+  InputState input;
+  input.pointerX = 0.3f, input.pointerY = 0.5f, input.pointerPixelX = 300, input.pointerPixelY = 384;
+  input.buttons[0] = true;
+  input.held[kKeyLeftShift] = true;
+  gui.Update(input, true, timeMs += 40);
+  ASSERT_FALSE(gui.IsPointOverGui(gui.PointerX(), gui.PointerY()));
+  TransformGizmo& gizmo = editor->Gizmo();
+  gizmo.dragging = true, gizmo.leftWasDown = true;
+  for (int event = 0; event < 3; ++event) editor->HandleEditorMouse(input, 1, 0);
+  EXPECT_EQ(scene.ObjectCount(), objects);
+  EXPECT_EQ(node->list.size(), 2u);
+  EXPECT_EQ(node->selectedIndex, 1);
+}
+
 // [SECTION] PtL Flare, SkyBox, ProjTexture
 
 TEST_F(EffectsPanels, FlareSizeSliderShowsAndSetsTheSize) {

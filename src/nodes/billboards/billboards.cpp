@@ -8,13 +8,17 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "base/approach.h"
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "nodes/particles/particle_motion.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
@@ -390,4 +394,177 @@ int BillBoards::Render(int, int) {
   device.SetRenderState(kRsAlphaBlendEnable, 0);
   device.SetTexture(0, nullptr);
   return 0;
+}
+
+// [SECTION] Editor panel and view
+
+namespace {
+PanelControls* PanelOf(const SceneNode& node) {
+  return node.GetScene() != nullptr ? node.Services().panels : nullptr;
+}
+void ShowNumber(PanelControls& panel, const char* box, float value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%4.3f", double(value));
+  panel.SetText(box, text);
+}
+// A box's number as "%f" reads it; the value unchanged when there is none.
+void ReadNumber(PanelControls& panel, const char* box, float& value) {
+  float read;
+  if (std::sscanf(panel.GetText(box), "%f", &read) == 1) value = read;
+}
+}  // namespace
+
+void BillBoards::ShowPanel(bool show) {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr || !show) return;
+  panel->SetText("IDBBS_Load", TexName);
+  panel->SetStyle("IDBBS_Sz", 4);
+  panel->SetStyle("IDBBS_Power", 4);
+  panel->SetStyle("IDBBS_UseAlpha", 2);
+  panel->SetStyle("IDBBS_YLocked", 2);
+  panel->SetState("IDBBS_UseAlpha", bUseAlpha ? 1 : 0);
+  panel->SetState("IDBBS_YLocked", bLockYAxis ? 1 : 0);
+  panel->SetValue("IDBBS_Alpha", int(init_overall_power * 100));
+  ShowSelected();
+}
+
+void BillBoards::ShowSelected() {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr) return;
+  if (selectedIndex < 0 || selectedIndex >= int(list.size())) {
+    panel->SetText("IDBBS_Sz", "");
+    panel->SetText("IDBBS_Power", "");
+    return;
+  }
+  ShowNumber(*panel, "IDBBS_Sz", list[size_t(selectedIndex)].size);
+  ShowNumber(*panel, "IDBBS_Power", list[size_t(selectedIndex)].power);
+}
+
+void BillBoards::ReadPanel() {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr) return;
+  const bool hasSelection = selectedIndex >= 0 && selectedIndex < int(list.size());
+  std::string file, folder;
+  if (panel->Pressed("IDBBS_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+    LoadTexture(file.c_str());  // always from the billboards' folder
+    panel->SetText("IDBBS_Load", TexName);
+  }
+  if (panel->IsEvent("IDBBS_Sz", 5) || panel->IsEvent("IDBBS_Power", 5)) CommitPanel();
+  if (panel->Pressed("IDBBS_Apply") && hasSelection) {
+    CommitPanel();  // what the boxes show is what goes to all
+    ApplySelectedToAll();
+  }
+  if (panel->Pressed("IDBBS_Add") && GetScene() != nullptr) {
+    const Viewpoint& view = GetScene()->View();
+    Add(PointInFront({view.xc, view.yc, view.zc}, view.alpha, view.betta));
+    PlaceManipulator();
+    ShowSelected();
+  }
+  if (panel->Pressed("IDBBS_Del") && hasSelection) {
+    Delete();
+    PlaceManipulator();
+    ShowSelected();
+  }
+  // The toggles have switched themselves; the node follows and they show it.
+  if (panel->Pressed("IDBBS_YLocked")) {
+    bLockYAxis = !bLockYAxis;
+    panel->SetState("IDBBS_YLocked", bLockYAxis ? 1 : 0);
+  }
+  if (panel->Pressed("IDBBS_UseAlpha")) {
+    bUseAlpha = !bUseAlpha;
+    panel->SetState("IDBBS_UseAlpha", bUseAlpha ? 1 : 0);
+  }
+  const int count = int(list.size());
+  const bool prev = panel->Pressed("IDBBS_Prev"), next = panel->Pressed("IDBBS_Next");
+  if ((prev || next) && count > 0) {
+    if (next) selectedIndex = selectedIndex < 0 || selectedIndex + 1 >= count ? 0 : selectedIndex + 1;
+    if (prev) selectedIndex = selectedIndex <= 0 ? count - 1 : selectedIndex - 1;
+    PlaceManipulator();
+    ShowSelected();
+  }
+  if (panel->IsEvent("IDBBS_Alpha", 8)) {
+    init_overall_power = float(panel->GetValue("IDBBS_Alpha")) * 0.01f;
+    // Outside play the view shows the power a play would start with.
+    if (!ScenePlaying()) power = targetPower = init_overall_power;
+  }
+}
+
+void BillBoards::CommitPanel() {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr) return;
+  if (!ScenePlaying()) power = init_overall_power;
+  if (selectedIndex >= 0 && selectedIndex < int(list.size())) {
+    BillBoard& b = list[size_t(selectedIndex)];
+    ReadNumber(*panel, "IDBBS_Sz", b.size);
+    ReadNumber(*panel, "IDBBS_Power", b.power);
+  }
+  panel->SetValue("IDBBS_Alpha", int(init_overall_power * 100));
+}
+
+void BillBoards::PlaceManipulator() {
+  if (selectedIndex < 0 || selectedIndex >= int(list.size())) {
+    GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart);
+    return;
+  }
+  TransformGizmo* gizmo = manipulator;
+  if (gizmo == nullptr) return;
+  const BillBoard& b = list[size_t(selectedIndex)];
+  const Float3 local = RotateByNode(rotation, b.x, b.y, b.z);
+  placedAt_[0] = local.x + position[0], placedAt_[1] = local.y + position[1], placedAt_[2] = local.z + position[2];
+  gizmo->enabled = true;
+  for (int i = 0; i < 3; ++i) gizmo->position[i] = placedAt_[i];
+  gizmo->rotation = kIdentityMatrix;
+}
+
+void BillBoards::ApplyManipulator() {
+  if (selectedIndex < 0 || selectedIndex >= int(list.size())) {
+    TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart);
+    return;
+  }
+  const TransformGizmo* gizmo = manipulator;
+  if (gizmo == nullptr || !gizmo->enabled) return;
+  // A gizmo where it was put leaves the billboard exactly as it is (the
+  // round trip through the node's turn would nudge it at every event).
+  if (gizmo->position[0] == placedAt_[0] && gizmo->position[1] == placedAt_[1] && gizmo->position[2] == placedAt_[2])
+    return;
+  Float4x4 inverse;
+  if (!MatrixInverse(rotation, inverse)) inverse = kIdentity4x4;
+  const Float3 local = RotateByNode(inverse, gizmo->position[0] - position[0], gizmo->position[1] - position[1],
+                                    gizmo->position[2] - position[2]);
+  BillBoard& b = list[size_t(selectedIndex)];
+  b.x = local.x, b.y = local.y, b.z = local.z;
+  for (int i = 0; i < 3; ++i) placedAt_[i] = gizmo->position[i];
+}
+
+bool BillBoards::CanDragCopy() const {
+  if (selectedIndex < 0 || selectedIndex >= int(list.size())) return true;
+  // The editor asks only as a Shift drag would copy: the copy is the
+  // billboard's, made by HandleMouse in this same mouse event.
+  dragCopyAsked_ = true;
+  return false;
+}
+
+void BillBoards::HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) {
+  (void)px, (void)py, (void)input1, (void)input2;
+  const bool left = (input3 & 1) != 0;
+  const bool pressed = left && !leftWasDown_;
+  leftWasDown_ = left;
+  const bool dragging = manipulator != nullptr && manipulator->dragging;
+  if (!dragging) duplicating = false;
+  if (dragCopyAsked_) {
+    dragCopyAsked_ = false;
+    if (dragging && !duplicating && selectedIndex >= 0) {
+      duplicating = true;
+      Duplicate();
+      PlaceManipulator();
+      ShowSelected();
+    }
+  }
+  if (!pressed || dragging || list.empty()) return;
+  const int picked = PickAt(x, y);
+  if (picked < 0) return;
+  selectedIndex = picked;
+  PlaceManipulator();
+  ShowSelected();
+  inputCaptured = true;
 }

@@ -30,9 +30,10 @@ class BillBoards : public SceneNode {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
-  // The gizmo moves it: the group's position and turn.
-  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
-  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
+  // The gizmo moves the selected billboard (upright, in world space), or
+  // with none selected the group's position and turn.
+  void ApplyManipulator() override;
+  void PlaceManipulator() override;
 
   void Init() override;
   void LoadResources() override;
@@ -44,6 +45,23 @@ class BillBoards : public SceneNode {
   void OnPlayStart() override;
   void OnPlayStop() override;
   void Release() override;
+
+  // [SECTION] The editor's panel "IDD_BillBoards" and view
+  // ShowPanel fills the texture button, the two toggles, the power slider
+  // and the selected billboard's size and power boxes; ReadPanel acts on the
+  // buttons and the slider; CommitPanel stores the boxes' texts (Enter in a
+  // box and "Apply to all" commit them first).
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  // A left press in the view while the gizmo is not dragged selects the
+  // nearest billboard under the pointer; a Shift drag of the gizmo that the
+  // editor would answer with a copy of the node duplicates the selected
+  // billboard instead, once per drag.
+  void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) override;
+  bool CanDragCopy() const override;
+  // The selected billboard's size and power in the panel's boxes ("" for none).
+  void ShowSelected();
 
   // [SECTION] Operations the editor's panel and gizmo call
   // A billboard at world point (converted into the node's frame), size and
@@ -100,5 +118,11 @@ class BillBoards : public SceneNode {
  private:
   void RecreateBuffer();
   BufferSlot vertexBuffer_;  // its capacity: the billboards it holds
+  // Editor: where PlaceManipulator put the gizmo for the selected billboard
+  // (a gizmo still there has not moved it), the left button at the last
+  // mouse event, and a drag copy the editor asked for in this event.
+  float placedAt_[3] = {};
+  bool leftWasDown_ = false;
+  mutable bool dragCopyAsked_ = false;
   bool textureRequested_ = false;
 };

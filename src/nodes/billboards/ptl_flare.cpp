@@ -4,11 +4,16 @@
 
 #include <tinyxml.h>
 
+#include <string>
+
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
 #include "model/model_folders.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "render/render_device.h"
+#include "scene/panel_controls.h"
 #include "scene/scene_services.h"
+#include "scene/transform_gizmo.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -123,4 +128,29 @@ int PtLFlare::Render(int, int) {
   device.SetRenderState(kRsAlphaBlendEnable, 0);
   device.SetRenderState(kRsLighting, lighting);
   return 0;
+}
+
+// [SECTION] Editor panel
+
+void PtLFlare::PlaceManipulator() {
+  if (manipulator != nullptr) manipulator->enabled = false;
+  manipulator = nullptr;
+}
+
+void PtLFlare::ShowPanel(bool show) {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || !show) return;
+  panel->SetText("IDPLF_Load", TexName);
+  panel->SetValue("IDPLF_Size", SizeToSlider(Size));
+}
+
+void PtLFlare::ReadPanel() {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (panel->IsEvent("IDPLF_Size", 8)) Size = SliderToSize(panel->GetValue("IDPLF_Size"));
+  std::string file, folder;
+  if (panel->Pressed("IDPLF_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+    LoadTexture(file.c_str());
+    panel->SetText("IDPLF_Load", TexName);
+  }
 }

@@ -19,7 +19,12 @@ class PtLFlare : public GfxModifier {
   void SaveProperties(XmlWriter& writer) override;
   void LoadProperties(const TiXmlElement& properties) override;
   int Render(int unused, int order) override;
-  void PlaceManipulator() override { manipulator = nullptr; }
+  // The gizmo has nothing to move here: it is switched off.
+  void PlaceManipulator() override;
+  // The editor's panel "IDD_PL_Flare": the texture button shows TexName,
+  // the size slider moves Size.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
   void Release() override;
 
   void LoadTexture(const char* fileName);

@@ -5,11 +5,15 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "base/fixed_text.h"
 #include "base/xml_values.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
 #include "scene/node_index.h"
+#include "scene/panel_controls.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
@@ -211,5 +215,60 @@ void ParticaleModelEmmiter::SetFromSlider(int index, int value) {
     case 9: MaxTimeLife = v * 0.1f + 0.1f < MinTimeLife ? MinTimeLife : v * 0.1f + 0.1f; break;
     case 10: Gravity = v * 0.2f; break;
     default: break;
+  }
+}
+
+// [SECTION] Editor panel
+
+namespace {
+PanelControls* PanelOf(const SceneNode& node) {
+  return node.GetScene() != nullptr ? node.Services().panels : nullptr;
+}
+}  // namespace
+
+void ParticaleModelEmmiter::ShowPanel(bool show) {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr || !show) return;
+  const bool box = SpawnsInBox();
+  panel->SetRange(SliderName(1, box), 40);
+  panel->SetRange(SliderName(2, box), 180);
+  panel->SetRange(SliderName(3, box), 180);
+  for (int i = 0; i < kSliderCount; ++i) panel->SetValue(SliderName(i, box), SliderPosition(i));
+  FillModelCombo();
+}
+
+void ParticaleModelEmmiter::FillModelCombo() {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr) return;
+  const char* combo = ComboName(SpawnsInBox());
+  panel->ClearItems(combo);
+  comboNames_.clear();
+  int chosen = -1, row = 0;
+  if (const std::vector<SceneNode*>* models = GetScene()->Index().Find("Model"))
+    for (SceneNode* node : *models) {
+      panel->AddItem(combo, node->GetName());
+      comboNames_.emplace_back(node->GetName());
+      if (chosen < 0 && std::strcmp(node->GetName(), ModelName) == 0) chosen = row;
+      ++row;
+    }
+  panel->SetSelected(combo, chosen);
+}
+
+void ParticaleModelEmmiter::ReadPanel() {
+  PanelControls* panel = PanelOf(*this);
+  if (panel == nullptr) return;
+  const bool box = SpawnsInBox();
+  for (int i = 0; i < kSliderCount; ++i) {
+    const char* slider = SliderName(i, box);
+    if (!panel->IsEvent(slider, 8)) continue;
+    SetFromSlider(i, panel->GetValue(slider));
+    // A limit held at its partner shows where it stays.
+    panel->SetValue(slider, SliderPosition(i));
+  }
+  const char* combo = ComboName(box);
+  if (panel->IsEvent(combo, 9) || panel->IsEvent(combo, 10)) {
+    // The rows are the names filled in when the panel was shown.
+    const int row = panel->GetSelected(combo);
+    CopyText(ModelName, row >= 0 && row < int(comboNames_.size()) ? comboNames_[size_t(row)].c_str() : "");
   }
 }

@@ -5,6 +5,9 @@
 // on the scene core, the NodeIndex and the render device.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "nodes/light/light_marker.h"
 #include "nodes/particles/particle_motion.h"
 #include "scene/scene_node.h"
@@ -26,6 +29,13 @@ class ParticaleModelEmmiter : public SceneNode {
   void OnPlayStart() override;
   void OnPlayStop() override;
   void Release() override;
+  // The editor's panel: the eleven sliders from the fields (the spawn count
+  // up to 40, the cone limits up to 180 degrees) and the combo of the
+  // scene's "Model" names; ReadPanel takes what the person moved or chose.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  // Refills the model combo from NodeIndex "Model", selecting ModelName.
+  void FillModelCombo();
 
   // The model drawn per particle: the first "Model" whose Name is ModelName
   // exactly; null when none is.
@@ -38,6 +48,7 @@ class ParticaleModelEmmiter : public SceneNode {
   // and the fields (the cone, life and speed limits keep min <= max).
   static constexpr int kSliderCount = 11;
   static const char* SliderName(int index, bool box);  // "IDPRMD_..." or "IDPRMDB_..."
+  static const char* ComboName(bool box) { return box ? "IDPRMDB_MDName" : "IDPRMD_MDName"; }
   int SliderPosition(int index) const;
   void SetFromSlider(int index, int value);
 
@@ -64,4 +75,6 @@ class ParticaleModelEmmiter : public SceneNode {
   void SpawnBatch();
 
   LightMarker helper_;
+  // The combo's rows as last filled: the name a chosen row stands for.
+  std::vector<std::string> comboNames_;
 };

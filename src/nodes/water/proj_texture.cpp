@@ -2,10 +2,19 @@
 // the decal drawing with the "Ocean" effect's projection techniques.
 #include "nodes/water/proj_texture.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "base/fixed_text.h"
+#include "base/quaternion.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "nodes/water/ocean.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/scene_services.h"
+#include "scene/transform_gizmo.h"
 #include "scene/type_registry.h"
 
 namespace {
@@ -107,3 +116,79 @@ int ProjTexture::Render(int, int) {
 }
 
 void ProjTexture::Release() { UnregisterRender(); }
+
+// [SECTION] Editor panel
+
+void ProjTexture::ShowPanel(bool show) {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || !show) return;
+  panel->SetText("IDD_OcPrjTex", first_layer_name);
+  panel->SetText("IDD_OcPrjTex2", second_layer_name);
+  panel->SetStyle("IDD_OcPrjU2", 2);
+  panel->SetState("IDD_OcPrjU2", use_secondLayer ? 1 : 0);
+  char tile[32];
+  std::snprintf(tile, sizeof(tile), "%4.2f", double(sec_layer_tile));
+  panel->SetText("IDD_OcPrjTile", tile);
+}
+
+void ProjTexture::ReadPanel() {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (panel->Pressed("IDD_OcPrjU2")) {
+    use_secondLayer = !use_secondLayer;
+    panel->SetState("IDD_OcPrjU2", use_secondLayer ? 1 : 0);
+  }
+  // A layer's button: the chosen file with its own folder.
+  struct Layer {
+    const char* button;
+    char* name;
+    char* path;
+  };
+  for (const Layer& layer : {Layer{"IDD_OcPrjTex", first_layer_name, first_layer_path},
+                             Layer{"IDD_OcPrjTex2", second_layer_name, second_layer_path}}) {
+    std::string file, folder;
+    if (!panel->Pressed(layer.button) || !ChooseEffectsTexture("Data", "Open File", "", file, folder)) continue;
+    CopyTextTo(layer.name, sizeof(first_layer_name), file.c_str());
+    CopyTextTo(layer.path, sizeof(first_layer_path), folder.c_str());
+    LoadTextures();
+    ShowPanel(true);
+  }
+  if (panel->IsEvent("IDD_OcPrjTile", 5)) {
+    // A text without a number tiles once.
+    sec_layer_tile = 1;
+    std::sscanf(panel->GetText("IDD_OcPrjTile"), "%f", &sec_layer_tile);
+  }
+}
+
+// [SECTION] Editor gizmo
+
+void ProjTexture::PlaceManipulator() {
+  TransformGizmo* gizmo = manipulator;
+  if (gizmo == nullptr) return;
+  const auto* ocean = dynamic_cast<const Ocean*>(owner);
+  gizmo->enabled = true;
+  gizmo->position[0] = x;
+  gizmo->position[1] = (ocean != nullptr ? ocean->OffsetY : 0) + 0.5f;
+  gizmo->position[2] = z;
+  for (float& s : gizmo->scale) s = size;
+  gizmo->rotation = placedTurn_ = MatrixRotationY(-angle);
+}
+
+void ProjTexture::ApplyManipulator() {
+  const TransformGizmo* gizmo = manipulator;
+  if (gizmo == nullptr || !gizmo->enabled) return;
+  x = gizmo->position[0];
+  z = gizmo->position[2];
+  size = gizmo->scale[0];
+  bool turned = false;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) turned |= gizmo->rotation.m[r][c] != placedTurn_.m[r][c];
+  if (!turned) return;
+  // The direction of the gizmo's own x axis across the water, 0 to 2 pi.
+  const float dx = gizmo->rotation.m[0][0], dz = gizmo->rotation.m[0][2];
+  if (dx == 0 && dz == 0) return;  // turned upright: no direction across
+  float a = std::atan2(dz, dx);
+  if (a < 0) a += 6.2831853f;
+  angle = a;
+  placedTurn_ = gizmo->rotation;
+}

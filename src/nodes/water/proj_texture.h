@@ -18,6 +18,15 @@ class ProjTexture : public GfxModifier {
   void LoadProperties(const TiXmlElement& properties) override;
   int Render(int unused, int order) override;
   void Release() override;
+  // The editor's panel "IDD_OceanProj": the two layers' file buttons, the
+  // second layer's switch and its tiling (Enter applies it).
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  // The gizmo stands half a unit over the water at the decal's centre,
+  // scaled by its size and turned by its angle; moving, scaling or turning
+  // it moves, sizes or turns the decal (the turn only about the vertical).
+  void PlaceManipulator() override;
+  void ApplyManipulator() override;
 
   void LoadTextures();
 
@@ -32,4 +41,9 @@ class ProjTexture : public GfxModifier {
   float sec_layer_tile = 1.0f;
   TextureRef firstLayer, secondLayer;
   int patchesDrawn = 0;  // by the last Render
+
+ private:
+  // The gizmo's turn as PlaceManipulator set it: an unturned gizmo leaves
+  // the angle exactly as it is.
+  Matrix4 placedTurn_ = kIdentityMatrix;
 };

@@ -5,13 +5,16 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/approach.h"
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "nodes/billboards/texture_chooser.h"
 #include "render/geometry_buffers.h"
 #include "render/render_device.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
@@ -190,4 +193,39 @@ void SkyBox::HandleCommand(const char* command, int count, const CommandParams& 
 void SkyBox::Release() {
   UnregisterRender();
   RemoveFromIndex("SkyBox");
+}
+
+// [SECTION] Editor panel
+
+void SkyBox::ShowPanel(bool show) {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || !show) return;
+  panel->ClearItems("IDSB_Sides");
+  for (const char* name : kSideNames) panel->AddItem("IDSB_Sides", name);
+  if (currentSide < 0 || currentSide >= kSkyBoxSides) currentSide = 0;
+  panel->SetSelected("IDSB_Sides", currentSide);
+  ShowCurrentSide();
+}
+
+void SkyBox::ShowCurrentSide() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || currentSide < 0 || currentSide >= kSkyBoxSides) return;
+  panel->SetText("IDSB_Load", sideFiles[currentSide][0] != '\0' ? sideFiles[currentSide] : "Not Loaded");
+}
+
+void SkyBox::ReadPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (panel->IsEvent("IDSB_Sides", 9)) {
+    const int side = panel->GetSelected("IDSB_Sides");
+    // A combo with nothing chosen keeps the side it had.
+    if (side >= 0 && side < kSkyBoxSides) currentSide = side;
+    ShowCurrentSide();
+  }
+  std::string file, folder;
+  if (panel->Pressed("IDSB_Load") && currentSide >= 0 && currentSide < kSkyBoxSides &&
+      ChooseEffectsTexture("Data/Textures/SkyBox", "Select Texture", "*.*", file, folder)) {
+    SetSide(currentSide, file.c_str());  // always from the sky box folder
+    ShowCurrentSide();
+  }
 }

@@ -32,6 +32,11 @@ class SkyBox : public SceneNode {
   void OnPlayStop() override;
   void HandleCommand(const char* command, int count, const CommandParams& params) override;
   void Release() override;
+  // The editor's panel "IDD_SkyBox": the side combo chooses the side whose
+  // file the texture button shows.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void ShowCurrentSide();
 
   // Names shown for the sides in the editor, in side order.
   static const char* const kSideNames[kSkyBoxSides];

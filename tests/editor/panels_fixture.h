@@ -19,8 +19,10 @@
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
 #include "platform/input_devices.h"
+#include "scene/property_set.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
+#include "scene/type_registry.h"
 
 class TypePanelsTest : public ::testing::Test {
  protected:
@@ -52,7 +54,16 @@ class TypePanelsTest : public ::testing::Test {
       TiXmlDocument doc;
       doc.Parse((std::string("<Properties>") + properties + "</Properties>").c_str());
       EXPECT_NE(doc.RootElement(), nullptr) << properties;
-      if (doc.RootElement() != nullptr) node->LoadProperties(*doc.RootElement());
+      if (const TiXmlElement* element = doc.RootElement()) {
+        // As the scene file loader reads a node: the declared values, then the type's own.
+        if (PropertySet* set = node->GetTypeInfo().PropertySetOf()) {
+          set->DeclareOnce();
+          set->Bind(node);
+          set->BindAll();
+          set->LoadValues(*element);
+        }
+        node->LoadProperties(*element);
+      }
       editor->Select(nullptr, nullptr);
       editor->Select(node, nullptr);
       editor->CommitEdit();

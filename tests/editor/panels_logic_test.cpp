@@ -1,10 +1,13 @@
 // The Track modifier's panel on its staged GUI file: the track combo of the
 // scene's Track nodes, the end trigger, the turn slider's mapping both ways,
 // the action list with its trigger, points picked in the view for the
-// selected action, and undo.
+// selected action, and undo; the Attach modifier's target and locator
+// combos, its offset moved with the gizmo or reset, and its size switch.
 #include <string>
 
+#include "editor/transform_gizmo.h"
 #include "nodes/camera/track.h"
+#include "nodes/logic/attach_gfx.h"
 #include "nodes/logic/track_gfx.h"
 #include "panels_fixture.h"
 #include "render/render_device.h"
@@ -132,6 +135,86 @@ TEST_F(TrackModifierPanel, APointPickedInTheViewBecomesTheSelectedActionsKey) {
     gfx->HandleMouse(p.fx, 0.5f, 0, 0, 0, 0, 0);
     EXPECT_EQ(gfx->actions[0].index, p.index);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A point light attached to one of two models, with a camera and a camera
+// track as the other candidates.
+class AttachPanel : public TypePanelsTest {
+ protected:
+  void SetUp() override {
+    TypePanelsTest::SetUp();
+    for (const char* type : {"Model", "Model", "StaticCamera", "CameraTrack"}) {
+      SceneNode* node = editor->CreateNodeFromType(type);
+      ASSERT_NE(node, nullptr);
+      node->SetPosition(0, 0, 0);
+    }
+    ship = scene.FindNodeByName("Model_1");
+    ASSERT_NE(ship, nullptr);
+    ship->SetPosition(10, 0, 0);
+    lamp = editor->CreateNodeFromType("PointLight");
+    ASSERT_NE(lamp, nullptr);
+    lamp->SetPosition(12, 3, 0);
+    attach = static_cast<AttachGfx*>(editor->AddModifier("Attach"));
+    ASSERT_NE(attach, nullptr);
+    editor->CommitEdit();
+  }
+  SceneNode* ship = nullptr;
+  SceneNode* lamp = nullptr;
+  AttachGfx* attach = nullptr;
+};
+
+TEST_F(AttachPanel, ATargetChosenKeepsTheNodeInPlaceAndTheGizmoMovesTheOffset) {
+  // Every model, camera track and camera is listed; the light itself is not.
+  ASSERT_EQ(gui.GetItemCount("IDGFAttName"), 4);
+  EXPECT_EQ(gui.GetSelected("IDGFAttName"), -1);
+  EXPECT_FALSE(editor->Gizmo().enabled);  // no target, nothing to move
+  EXPECT_EQ(gui.GetState("IDGFAttAttachSize"), 1);
+  int shipRow = -1;
+  for (int i = 0; i < gui.GetItemCount("IDGFAttName"); ++i)
+    if (std::string(gui.GetItem("IDGFAttName", i)) == "Model_1") shipRow = i;
+  ASSERT_GE(shipRow, 0);
+  gui.SetSelected("IDGFAttName", shipRow);
+  Fire("IDGFAttName", kEventDropDownChosen);
+  EXPECT_STREQ(attach->attachName, "Model_1");
+  ASSERT_EQ(attach->target, ship);
+  EXPECT_FALSE(ship->IsUpdateEnabled());  // the target stands still while the panel is open
+  attach->Update(0, 0);
+  EXPECT_FLOAT_EQ(lamp->position[0], 12);
+  EXPECT_FLOAT_EQ(lamp->position[1], 3);
+  EXPECT_TRUE(editor->Gizmo().enabled);
+  EXPECT_FLOAT_EQ(editor->Gizmo().position[0], 12);
+
+  // The gizmo moved: the offset follows, and so does the light on the ship.
+  editor->Gizmo().position[2] = 5;
+  attach->ApplyManipulator();
+  ship->SetPosition(20, 0, 0);
+  attach->Update(0, 0);
+  EXPECT_FLOAT_EQ(lamp->position[0], 22);
+  EXPECT_FLOAT_EQ(lamp->position[2], 5);
+
+  // Reset offset: the light sits on the ship's own place.
+  Click("IDGFAttResetOffset");
+  attach->Update(0, 0);
+  EXPECT_FLOAT_EQ(lamp->position[0], 20);
+  EXPECT_FLOAT_EQ(lamp->position[1], 0);
+  // Follow size toggles; undo takes it back.
+  Click("IDGFAttAttachSize");
+  EXPECT_FALSE(attach->attachSize);
+  EXPECT_EQ(gui.GetState("IDGFAttAttachSize"), 0);
+  Undo();
+  auto* restored = static_cast<AttachGfx*>(editor->SelectedGfx());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_TRUE(restored->attachSize);
+  EXPECT_STREQ(restored->attachName, "Model_1");
+  // Leaving the panel lets the target move again.
+  editor->Select(nullptr, nullptr);
+  SceneNode* target = scene.FindNodeByName("Model_1");
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->IsUpdateEnabled());
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ void PathNode::ReadPanel() {
     path.SetLooped(!path.looped);
     changed = true;
   }
+  point = SelectedPoint();  // the handles may have changed above
   if (point >= 0) {
     PathHandle& h = path.handles[size_t(3 * point)];
     if (Pressed(*panel, names.useTarget)) {

@@ -54,6 +54,7 @@ TEST_F(TrackModifierPanel, ThePanelShowsALoadedModifier) {
   ASSERT_EQ(gui.GetItemCount("IDGFTRName"), 2);
   EXPECT_STREQ(gui.GetItem("IDGFTRName", 0), "Low");
   EXPECT_EQ(gui.GetSelected("IDGFTRName"), 1);
+  EXPECT_EQ(gfx->track, scene.FindNodeByName("High"));  // looked up, so its path is drawn
   EXPECT_STREQ(gui.GetText("IDGFTRTrg"), "Done");
   EXPECT_EQ(gui.GetValue("IDGFTRRot"), 27);  // 100 / 360 x 100, truncated
   ASSERT_EQ(gui.GetItemCount("IDGFTR_CList"), 2);

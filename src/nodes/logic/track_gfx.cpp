@@ -184,6 +184,8 @@ void TrackGfx::ShowPanel(bool show) {
     EndTestRun();
     return;
   }
+  // The path is drawn while the modifier is selected.
+  if (!moving) track = FindTrack(trackName);
   PanelControls* panel = PanelsOf(*this);
   if (panel == nullptr) return;
   panel->ClearItems("IDGFTRName");

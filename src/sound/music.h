@@ -5,9 +5,12 @@
 
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class Music : public SceneNode {
  public:
+  // Music has no place in the world: the gizmo is off while it is selected.
+  void PlaceManipulator() override { SwitchGizmoOff(*this); }
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;

@@ -372,6 +372,43 @@ bool CameraPath::SetLooped(bool on) {
   return true;
 }
 
+bool CameraPath::AddFirstPoint(const Float3& position, float yaw, float pitch) {
+  if (!handles.empty()) return false;
+  PathHandle first = NewHandle(position);
+  first.rotation = OrientationFromAngles(yaw, pitch);
+  handles.push_back(first);
+  Recompute();
+  return true;
+}
+
+bool CameraPath::MoveHandle(int index, const Float3& position) {
+  if (index < 0 || size_t(index) >= handles.size()) return false;
+  Float3 step = position - RawPosition(handles[size_t(index)]);
+  if (step.x == 0 && step.y == 0 && step.z == 0) return false;
+  auto shift = [&](size_t i) {
+    if (i < handles.size()) SetPosition(handles[i], RawPosition(handles[i]) + step);
+  };
+  shift(size_t(index));
+  if (index % 3 == 0) {
+    // A point carries its controls, so the curve keeps its shape around it.
+    shift(size_t(index) + 1);
+    if (index > 0) shift(size_t(index) - 1);
+    size_t last = handles.size() - 1;
+    if (looped && last > 0) {
+      if (index == 0) {
+        shift(last);
+        shift(last - 1);
+      } else if (size_t(index) == last) {
+        // The repeat moved: point 0 and its leaving control go with it.
+        shift(0);
+        shift(1);
+      }
+    }
+  }
+  Recompute();
+  return true;
+}
+
 // [SECTION] XML
 
 void CameraPath::Save(XmlWriter& writer, int level) const {

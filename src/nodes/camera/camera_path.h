@@ -89,6 +89,12 @@ class CameraPath {
   // Switching on (paths of 5 handles or more) closes the path on point 0:
   // the last handle moves onto it. False when nothing changed.
   bool SetLooped(bool on);
+  // The first point of an empty path; false when the path has points.
+  bool AddFirstPoint(const Float3& position, float yaw, float pitch);
+  // Moves handle index to a position before the offset. A point takes its
+  // two controls along, and point 0 of a looped path its repeat at the end.
+  // False when nothing moved.
+  bool MoveHandle(int index, const Float3& position);
 
   // "offset_x".."Loped" and the "Point" elements, at level.
   void Save(XmlWriter& writer, int level) const;

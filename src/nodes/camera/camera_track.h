@@ -18,8 +18,16 @@ class CameraTrack : public PathNode {
   void LoadProperties(const TiXmlElement& properties) override;
   // The trigger names it activates, for checking scenes.
   void ListCommandTargets(std::vector<const char*>& out) const override;
+  // The editor's panel "IDD_CameraTrack": the path's point controls, then
+  // the field of view and the two trigger names.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
 
   float fov = 75;
   char startTriger[kNodeNameSize] = {};
   char endTriger[kNodeNameSize] = {};
+
+ protected:
+  const PathPanelNames& PanelNames() const override;
 };

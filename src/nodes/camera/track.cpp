@@ -27,3 +27,17 @@ void Track::Release() {
   UnregisterRender();
   RemoveFromIndex("Track");
 }
+
+const PathPanelNames& Track::PanelNames() const {
+  static const PathPanelNames names{.add = "IDTRK_Add",
+                                    .del = "IDTRK_Del",
+                                    .loop = "IDTRK_Loop",
+                                    .useTarget = nullptr,
+                                    .autoTangent = "IDTRK_AutoTangent",
+                                    .useRotation = "IDTRK_UseRotation",
+                                    .applyToAll = nullptr,
+                                    .speed = "IDTRK_ESP",
+                                    .freezeTime = nullptr,
+                                    .rotSpeed = nullptr};
+  return names;
+}

@@ -10,4 +10,8 @@ class Track : public PathNode {
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
   void Release() override;
+
+ protected:
+  // The panel "IDD_Track": the path's point controls without target points.
+  const PathPanelNames& PanelNames() const override;
 };

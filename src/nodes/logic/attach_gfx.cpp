@@ -7,6 +7,10 @@
 #include <tinyxml.h>
 
 #include "base/fixed_text.h"
+#include "nodes/model/model.h"
+#include "scene/panel_controls.h"
+#include "scene/scene_services.h"
+#include "scene/transform_gizmo.h"
 #include "scene/scene.h"
 #include "scene/type_registry.h"
 #include "base/xml_values.h"
@@ -130,4 +134,113 @@ void AttachGfx::LoadProperties(const TiXmlElement& properties) {
   ReadMatrix4x3(properties, "Offset", offset);
   ReadFlag(properties, "AttachSize", attachSize);
   target = nullptr;  // looked for again by name
+}
+
+// [SECTION] Editor
+
+namespace {
+constexpr int kSelectionChanged = 9, kDropDownChosen = 10;
+bool Chosen(PanelControls& panel, const char* name) {
+  return panel.IsEvent(name, kDropDownChosen) || panel.IsEvent(name, kSelectionChanged);
+}
+}  // namespace
+
+void AttachGfx::ApplyManipulator() {
+  const TransformGizmo* gizmo = manipulator;
+  if (gizmo == nullptr || !gizmo->enabled || target == nullptr) return;
+  Matrix4 placed = gizmo->rotation;
+  for (int i = 0; i < 3; ++i) placed.m[3][i] = gizmo->position[i];
+  placed.m[3][3] = 1;
+  Matrix4 inverse;
+  if (MatrixInverse(TargetMatrix(), inverse)) offset = Multiply(placed, inverse);
+}
+
+void AttachGfx::PlaceManipulator() {
+  TransformGizmo* gizmo = manipulator;
+  if (gizmo == nullptr) return;
+  gizmo->enabled = target != nullptr;
+  if (target == nullptr) return;
+  Matrix4 world = Multiply(offset, TargetMatrix());
+  for (int i = 0; i < 3; ++i) {
+    gizmo->position[i] = world.m[3][i];
+    world.m[3][i] = 0;
+  }
+  world.m[3][3] = 1;
+  gizmo->rotation = world;
+}
+
+std::vector<SceneNode*> AttachGfx::Candidates() const {
+  std::vector<SceneNode*> out;
+  Scene* scene = OwnerScene();
+  if (scene == nullptr) return out;
+  for (const char* listName : {"Model", "CameraTrack", "StaticCamera"})
+    if (const std::vector<SceneNode*>* list = scene->Index().Find(listName))
+      for (SceneNode* node : *list)
+        if (node != owner) out.push_back(node);
+  return out;
+}
+
+void AttachGfx::FillLocators() {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  panel->ClearItems("IDGFAttLoc");
+  const Model* model = targetIsModel ? dynamic_cast<const Model*>(target) : nullptr;
+  if (model == nullptr) return;
+  for (int i = 0; i < model->LocatorCount(); ++i) panel->AddItem("IDGFAttLoc", model->LocatorName(i));
+  panel->SetSelected("IDGFAttLoc", locatorIndex);
+}
+
+void AttachGfx::ShowPanel(bool show) {
+  if (target == nullptr && attachName[0] != '\0') FindTarget();
+  // The target stands still while the panel is open, so the offset can be set on it.
+  if (target != nullptr) target->SetUpdateEnabled(!show);
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || !show) return;
+  panel->ClearItems("IDGFAttName");
+  int chosen = -1, count = 0;
+  for (SceneNode* node : Candidates()) {
+    panel->AddItem("IDGFAttName", node->GetName());
+    if (chosen < 0 && std::strcmp(node->GetName(), attachName) == 0) chosen = count;
+    ++count;
+  }
+  panel->SetSelected("IDGFAttName", chosen);
+  panel->SetStyle("IDGFAttAttachSize", 2);
+  panel->SetState("IDGFAttAttachSize", attachSize ? 1 : 0);
+  FillLocators();
+}
+
+void AttachGfx::ReadPanel() {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (panel->Pressed("IDGFAttResetOffset")) {
+    offset = kIdentityMatrix;
+    PlaceManipulator();
+  }
+  if (panel->Pressed("IDGFAttAttachSize")) {
+    attachSize = !attachSize;
+    CommitPanel();
+  }
+  if (Chosen(*panel, "IDGFAttName")) {
+    std::vector<SceneNode*> candidates = Candidates();
+    int chosen = panel->GetSelected("IDGFAttName");
+    if (target != nullptr) target->SetUpdateEnabled(true);
+    attachName[0] = '\0';
+    if (chosen >= 0 && chosen < int(candidates.size())) CopyText(attachName, candidates[size_t(chosen)]->GetName());
+    locatorIndex = -1;
+    FindTarget();
+    FillLocators();
+    if (target != nullptr) target->SetUpdateEnabled(false);
+    KeepOwnerInPlace();
+    PlaceManipulator();
+  }
+  if (Chosen(*panel, "IDGFAttLoc") && targetIsModel) {
+    locatorIndex = panel->GetSelected("IDGFAttLoc");
+    KeepOwnerInPlace();
+    PlaceManipulator();
+  }
+}
+
+void AttachGfx::CommitPanel() {
+  PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
+  if (panel != nullptr) panel->SetState("IDGFAttAttachSize", attachSize ? 1 : 0);
 }

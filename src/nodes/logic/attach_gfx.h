@@ -3,6 +3,8 @@
 // an offset, optionally following the target's size.
 #pragma once
 
+#include <vector>
+
 #include "base/matrix.h"
 #include "scene/scene_node.h"
 
@@ -26,6 +28,18 @@ class AttachGfx : public GfxModifier {
   // Sets the offset so that the owner stays where it is under the current target.
   void KeepOwnerInPlace();
 
+  // [SECTION] Editor: the gizmo stands on the owner and moves the offset; the
+  // panel "IDD_GFXAttach" chooses the target and its locator, follows the
+  // target's size or not, and resets the offset.
+  void ApplyManipulator() override;
+  void PlaceManipulator() override;
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  // The nodes the target combo lists: every Model, CameraTrack and
+  // StaticCamera but the owner, in that order.
+  std::vector<SceneNode*> Candidates() const;
+
   char attachName[kAttachNameSize] = {};
   int locatorIndex = -1;
   Matrix4 offset = kIdentityMatrix;
@@ -36,4 +50,5 @@ class AttachGfx : public GfxModifier {
 
  private:
   void MeasureSizeRatio();
+  void FillLocators();
 };

@@ -2,12 +2,14 @@
 // the per-frame walk that places its node and activates triggers.
 #include "nodes/logic/track_gfx.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "nodes/camera/track.h"
 #include "base/quaternion.h"
 #include "render/render_device.h"
 #include "base/fixed_text.h"
+#include "scene/panel_controls.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
@@ -155,4 +157,126 @@ void TrackGfx::LoadProperties(const TiXmlElement& properties) {
     actions.push_back(action);
   }
   ReadFloat(properties, "Rotate", rotate);
+}
+
+// [SECTION] Editor panel
+
+namespace {
+constexpr int kTurnSteps = 100;  // the slider's 0..100 covers 360 degrees
+constexpr int kValueChanged = 8, kSelectionChanged = 9, kDropDownChosen = 10;
+
+PanelControls* PanelsOf(const GfxModifier& gfx) {
+  return gfx.OwnerScene() != nullptr ? gfx.Services().panels : nullptr;
+}
+}  // namespace
+
+Track* TrackGfx::FindTrack(const char* name) const {
+  Scene* scene = OwnerScene();
+  if (scene == nullptr || name[0] == '\0') return nullptr;
+  if (const std::vector<SceneNode*>* list = scene->Index().Find("Track"))
+    for (SceneNode* node : *list)
+      if (std::strcmp(node->GetName(), name) == 0) return dynamic_cast<Track*>(node);
+  return nullptr;
+}
+
+void TrackGfx::ShowPanel(bool show) {
+  if (!show) {
+    EndTestRun();
+    return;
+  }
+  // The path is drawn while the modifier is selected.
+  if (!moving) track = FindTrack(trackName);
+  PanelControls* panel = PanelsOf(*this);
+  if (panel == nullptr) return;
+  panel->ClearItems("IDGFTRName");
+  int chosen = -1, count = 0;
+  if (const std::vector<SceneNode*>* list = OwnerScene()->Index().Find("Track"))
+    for (SceneNode* node : *list) {
+      panel->AddItem("IDGFTRName", node->GetName());
+      if (chosen < 0 && std::strcmp(node->GetName(), trackName) == 0) chosen = count;
+      ++count;
+    }
+  panel->SetSelected("IDGFTRName", chosen);
+  panel->SetText("IDGFTRTrg", trigerName);
+  panel->SetRange("IDGFTRRot", kTurnSteps);
+  panel->SetValue("IDGFTRRot", int(rotate / 360 * kTurnSteps));
+  panel->SetState("IDGFTR_Tst", moving ? 1 : 0);
+  RefreshList();
+}
+
+void TrackGfx::RefreshList() {
+  PanelControls* panel = PanelsOf(*this);
+  if (panel == nullptr) return;
+  panel->ClearItems("IDGFTR_CList");
+  for (const TrackAction& action : actions) panel->AddItem("IDGFTR_CList", action.triger[0] != '\0' ? action.triger : "Not set");
+  if (selectedAction >= int(actions.size())) selectedAction = -1;
+  panel->SetSelected("IDGFTR_CList", selectedAction);
+  panel->SetText("IDGFTR_Node", selectedAction >= 0 ? actions[size_t(selectedAction)].triger : "");
+}
+
+void TrackGfx::ReadPanel() {
+  PanelControls* panel = PanelsOf(*this);
+  if (panel == nullptr) return;
+  if (panel->Pressed("IDGFTR_Add")) {
+    CommitPanel();  // what was typed for the previous action is kept
+    actions.emplace_back();
+    selectedAction = int(actions.size()) - 1;
+    RefreshList();
+  }
+  if (panel->Pressed("IDGFTR_Del") && selectedAction >= 0 && selectedAction < int(actions.size())) {
+    actions.erase(actions.begin() + selectedAction);
+    selectedAction = -1;
+    RefreshList();
+  }
+  if (panel->IsEvent("IDGFTR_CList", kSelectionChanged)) {
+    CommitPanel();
+    selectedAction = panel->GetSelected("IDGFTR_CList");
+    RefreshList();
+  }
+  if (panel->IsEvent("IDGFTR_Node", 5)) {
+    CommitPanel();
+    RefreshList();
+  }
+  if (panel->Pressed("IDGFTR_Tst")) {
+    if (moving)
+      EndTestRun();
+    else
+      StartTestRun();
+    panel->SetState("IDGFTR_Tst", moving ? 1 : 0);
+  }
+  if (panel->IsEvent("IDGFTRName", kDropDownChosen) || panel->IsEvent("IDGFTRName", kSelectionChanged)) {
+    int chosen = panel->GetSelected("IDGFTRName"), count = 0;
+    trackName[0] = '\0';
+    if (const std::vector<SceneNode*>* list = OwnerScene()->Index().Find("Track"))
+      for (SceneNode* node : *list)
+        if (count++ == chosen) CopyText(trackName, node->GetName());
+    track = FindTrack(trackName);
+  }
+  if (panel->IsEvent("IDGFTRRot", kValueChanged)) rotate = float(panel->GetValue("IDGFTRRot")) * 3.6f;
+  CopyText(trigerName, panel->GetText("IDGFTRTrg"));
+}
+
+void TrackGfx::CommitPanel() {
+  PanelControls* panel = PanelsOf(*this);
+  if (panel == nullptr) return;
+  panel->SetState("IDGFTR_Tst", moving ? 1 : 0);
+  panel->SetValue("IDGFTRRot", int(rotate / 360 * kTurnSteps));
+  if (selectedAction >= 0 && selectedAction < int(actions.size()))
+    CopyText(actions[size_t(selectedAction)].triger, panel->GetText("IDGFTR_Node"));
+}
+
+void TrackGfx::HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) {
+  (void)px, (void)py, (void)input1, (void)input2;
+  bool left = (input3 & 1) != 0;
+  bool pressed = left && !leftWasDown_;
+  leftWasDown_ = left;
+  if (!pressed || selectedAction < 0 || selectedAction >= int(actions.size()) || OwnerScene() == nullptr) return;
+  Track* path = FindTrack(trackName);
+  if (path == nullptr) return;
+  const RenderDevice& device = Services().device;
+  bool target = false;
+  int handle = path->HandleAt(device.GetView(), device.GetProjection(), x, y, target);
+  if (handle < 0) return;
+  actions[size_t(selectedAction)].index = handle == 0 ? -1 : handle / 3;
+  inputCaptured = true;
 }

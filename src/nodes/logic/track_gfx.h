@@ -30,6 +30,19 @@ class TrackGfx : public GfxModifier {
   void OnPlayStop() override;
   void Release() override;
 
+  // [SECTION] Editor panel "IDD_GFXTrack": the track combo, the end trigger,
+  // the turn slider (0..100 for 0..360 degrees), the actions list with the
+  // selected action's trigger, and the test run.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  void RefreshList();
+  // A left press picks the track handle nearest the pointer: the selected
+  // action takes its point (handle / 3; -1 for the first handle).
+  void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) override;
+  // The owner's scene's Track node of that name, or null.
+  Track* FindTrack(const char* name) const;
+
   // The editor's test run: moves like play (the scene not playing lets it
   // advance) and ends with the owner back in place and turned as before.
   void StartTestRun();
@@ -45,4 +58,7 @@ class TrackGfx : public GfxModifier {
   float savedPosition[3] = {0, 0, 0};
   Matrix4 savedRotation = kIdentityMatrix;  // of the owner when a test run started
   int selectedAction = -1;  // the editor's list selection
+
+ private:
+  bool leftWasDown_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -17,6 +18,7 @@
 #include "render/render_device.h"
 #include "base/fixed_text.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/render_queue.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
@@ -543,4 +545,142 @@ bool Model::LocatorWorldMatrix(int index, Matrix4& out) {
   out = mesh->GetLocatorMatrix(index);
   mesh->SetAnimationController(nullptr);
   return true;
+}
+
+// [SECTION] Editor panel
+
+namespace {
+constexpr int kDrawLevels = 19;     // draw levels 0..18; 0..9 geometry, 10..18 blended
+constexpr int kAlphaRefSteps = 100;  // the slider's 0..100 is AlphaRef x 100
+// The toolkit's event codes.
+constexpr int kValueChanged = 8, kSelectionChanged = 9, kDropDownChosen = 10;
+}  // namespace
+
+void Model::ShowPanel(bool show) {
+  if (show) RefreshPanel();
+}
+
+void Model::RefreshPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  CompleteSubMaterials();
+  const ModelSubMaterial& sub = subMaterials[size_t(shownSubMaterial)];
+  panel->SetText("ID_EMD_EMD", fileName);
+  panel->SetText("ID_EMD_ESA", animGraphName);
+  panel->SetState("IDEMD_USESUBM", UseSubMaterial ? 1 : 0);
+
+  MaterialTemplateList& templates = Services().effects.Templates();
+  panel->ClearItems("ID_EMD_Th");
+  int chosen = -1;
+  for (size_t i = 0; i < templates.Count(); ++i) {
+    panel->AddItem("ID_EMD_Th", templates.At(i).name);
+    if (EqualsNoCase(templates.At(i).name, sub.technique)) chosen = int(i);
+  }
+  panel->SetSelected("ID_EMD_Th", chosen);
+
+  panel->ClearItems("ID_EMD_MT");
+  if (UseSubMaterial) {
+    char number[16];
+    for (size_t i = 0; i < subMaterials.size(); ++i) {
+      std::snprintf(number, sizeof(number), "%i", int(i) + 1);
+      panel->AddItem("ID_EMD_MT", number);
+    }
+    panel->SetSelected("ID_EMD_MT", shownSubMaterial);
+  }
+
+  panel->ClearItems("ID_EMD_DL");
+  char entry[32];
+  for (int i = 1; i <= kDrawLevels; ++i) {
+    std::snprintf(entry, sizeof(entry), i <= 10 ? "%i - Geometry" : "%i - Blended", i);
+    panel->AddItem("ID_EMD_DL", entry);
+  }
+  panel->SetSelected("ID_EMD_DL", sub.drawLevel);
+
+  panel->SetRange("IDEMD_AlphaRef", kAlphaRefSteps);
+  panel->SetValue("IDEMD_AlphaRef", int(std::lround(sub.AlphaRef * kAlphaRefSteps)));
+}
+
+void Model::ReadPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  CompleteSubMaterials();
+  ModelSubMaterial& sub = subMaterials[size_t(shownSubMaterial)];
+  bool refresh = false;
+  if (panel->Pressed("ID_EMD_OrgSize")) ResetToMeshSize();
+  if (panel->Pressed("ID_EMD_ResetRot")) ResetRotation();
+  if (panel->Pressed("ID_EMD_OrgPos")) ResetToMeshCentre();
+  if (panel->Pressed("ID_EMD_ESADel")) {
+    SetAnimGraph("", "");
+    refresh = true;
+  }
+  if (panel->IsEvent("IDEMD_AlphaRef", kValueChanged))
+    sub.AlphaRef = float(std::clamp(panel->GetValue("IDEMD_AlphaRef"), 0, kAlphaRefSteps)) * 0.01f;
+  if (panel->IsEvent("ID_EMD_DL", kDropDownChosen) || panel->IsEvent("ID_EMD_DL", kSelectionChanged)) {
+    int level = panel->GetSelected("ID_EMD_DL");
+    if (level >= 0 && level < kDrawLevels) SetDrawLevel(shownSubMaterial, level);
+  }
+  if (panel->IsEvent("IDEMD_USESUBM", 2)) {
+    UseSubMaterial = panel->GetState("IDEMD_USESUBM") != 0;
+    if (!UseSubMaterial) shownSubMaterial = 0;
+    CompleteSubMaterials();
+    refresh = true;
+  }
+  if (panel->IsEvent("ID_EMD_MT", kDropDownChosen) || panel->IsEvent("ID_EMD_MT", kSelectionChanged)) {
+    int index = panel->GetSelected("ID_EMD_MT");
+    if (UseSubMaterial && index >= 0 && index < int(subMaterials.size())) shownSubMaterial = index;
+    refresh = true;
+  }
+  if (panel->IsEvent("ID_EMD_Th", kDropDownChosen) || panel->IsEvent("ID_EMD_Th", kSelectionChanged)) {
+    MaterialTemplateList& templates = Services().effects.Templates();
+    int index = panel->GetSelected("ID_EMD_Th");
+    if (index >= 0 && size_t(index) < templates.Count()) ChooseTemplate(templates.At(size_t(index)).name);
+    refresh = true;
+  }
+  if (refresh) RefreshPanel();
+}
+
+bool Model::ChooseTemplate(const char* name) {
+  CompleteSubMaterials();
+  Material* material = Services().effects.Templates().FindTemplate(name);
+  if (material == nullptr) return false;
+  ModelSubMaterial& sub = subMaterials[size_t(shownSubMaterial)];
+  if (sub.material != nullptr) sub.material->Release();
+  sub.material = material;
+  CopyText(sub.technique, name);
+  float a = 1;
+  material->GetColor("Color", color[0], color[1], color[2], a);
+  return true;
+}
+
+void Model::ResetToMeshSize() {
+  const EmdMesh* mesh = Services().meshes.Mesh(mesh_);
+  if (mesh == nullptr) return;
+  const float* box = mesh->GetBox();
+  scale[0] = box[1] - box[4];
+  transformDirty = 2;
+  UpdateTransform();
+  PlaceManipulator();
+}
+
+void Model::ResetRotation() {
+  rotation = kIdentityMatrix;
+  transformDirty = 2;
+  UpdateTransform();
+  PlaceManipulator();
+}
+
+void Model::ResetToMeshCentre() {
+  const EmdMesh* mesh = Services().meshes.Mesh(mesh_);
+  if (mesh == nullptr) return;
+  const float* box = mesh->GetBox();
+  SetPosition((box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f);
+  transformDirty = 2;
+  UpdateTransform();
+  PlaceManipulator();
+}
+
+void Model::SetDrawLevel(int sub, int level) {
+  if (sub < 0 || sub >= int(subMaterials.size())) return;
+  subMaterials[size_t(sub)].drawLevel = std::clamp(level, 0, kDrawLevels - 1);
+  MoveRenderEntry(subMaterials[0].drawLevel);
 }

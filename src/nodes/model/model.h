@@ -60,6 +60,24 @@ class Model : public SceneNode {
   // Draws the node into the post-processing depth mask (layer -24).
   virtual int RenderDepthMask(int unused, int order);
 
+  // [SECTION] Editor panel "IDD_EMD": the file names, the template and
+  // sub-material combos, the draw level and alpha reference of the shown
+  // sub-material, and the size, rotation and position buttons.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  // Fills the combos and values from the node (ShowPanel calls it).
+  void RefreshPanel();
+  // The shown sub-material takes a new material from the named template, and
+  // the node the template's "Color"; false when there is no such template.
+  bool ChooseTemplate(const char* name);
+  // The buttons: sx becomes the mesh's own box height, the rotation the
+  // identity, the position the centre of the mesh's own box.
+  void ResetToMeshSize();
+  void ResetRotation();
+  void ResetToMeshCentre();
+  // The render entry follows the first sub-material's draw level.
+  void SetDrawLevel(int sub, int level);
+
   // [SECTION] Locators of the mesh, placed with the node's size, rotation and
   // position (things attached to a model follow them).
   int FindLocator(const char* name) const;  // any letter case; -1 when none

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "base/xml_values.h"
 #include "log/log.h"
 #include "scene/field_table.h"
+#include "scene/panel_controls.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
@@ -178,4 +180,73 @@ int Messages::Render(int, int) {
   quad_.Draw(services, m.picture.index, m.x / 1024, m.y / 768, m.w / 1024, m.h / 768, a);
   OverlayQuad::End(services);
   return 0;
+}
+
+// [SECTION] Editor panel
+
+namespace {
+struct RecordBox {
+  const char* name;
+  float MessageRecord::*value;
+};
+constexpr RecordBox kRecordBoxes[] = {
+    {"IDMSG_X", &MessageRecord::x}, {"IDMSG_Y", &MessageRecord::y},
+    {"IDMSG_Wdth", &MessageRecord::w}, {"IDMSG_Hgt", &MessageRecord::h}};
+}  // namespace
+
+void Messages::ShowPanel(bool show) {
+  if (show) RefreshList();
+}
+
+void Messages::RefreshList() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  panel->ClearItems("IDMSG_MList");
+  char text[32];
+  for (size_t i = 0; i < messages.size(); ++i) {
+    std::snprintf(text, sizeof(text), "%i", int(i));
+    panel->AddItem("IDMSG_MList", text);
+  }
+  if (selectedInEditor >= int(messages.size())) selectedInEditor = -1;
+  panel->SetSelected("IDMSG_MList", selectedInEditor);
+  const MessageRecord* record = selectedInEditor >= 0 ? &messages[size_t(selectedInEditor)] : nullptr;
+  for (const RecordBox& box : kRecordBoxes) {
+    text[0] = '\0';
+    if (record != nullptr) std::snprintf(text, sizeof(text), "%4.3f", double(record->*box.value));
+    panel->SetText(box.name, text);
+  }
+}
+
+void Messages::ReadPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr) return;
+  if (panel->Pressed("IDMSG_Add") && int(messages.size()) < kMaxMessages) {
+    CommitPanel();  // what was typed for the previous record is kept
+    messages.emplace_back();
+    selectedInEditor = int(messages.size()) - 1;
+    RefreshList();
+  }
+  if (panel->Pressed("IDMSG_Del") && selectedInEditor >= 0 && selectedInEditor < int(messages.size())) {
+    messages.erase(messages.begin() + selectedInEditor);
+    selectedInEditor = -1;
+    RefreshList();
+  }
+  if (panel->IsEvent("IDMSG_MList", 9)) {
+    CommitPanel();
+    selectedInEditor = panel->GetSelected("IDMSG_MList");
+    RefreshList();
+  }
+  bool entered = false;
+  for (const RecordBox& box : kRecordBoxes) entered = entered || panel->IsEvent(box.name, 5);
+  if (entered) {
+    CommitPanel();
+    RefreshList();
+  }
+}
+
+void Messages::CommitPanel() {
+  PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
+  if (panel == nullptr || selectedInEditor < 0 || selectedInEditor >= int(messages.size())) return;
+  MessageRecord& record = messages[size_t(selectedInEditor)];
+  for (const RecordBox& box : kRecordBoxes) record.*box.value = ParseFloatText(panel->GetText(box.name));
 }

@@ -9,6 +9,7 @@
 #include "nodes/overlay/overlay_quad.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 struct MessageRecord {
   float x = 200, y = 200, w = 100, h = 100;  // pixels of the 1024 x 768 frame
@@ -19,6 +20,8 @@ struct MessageRecord {
 
 class Messages : public SceneNode {
  public:
+  // A screen layer has no place in the world: the gizmo is off while it is selected.
+  void PlaceManipulator() override { SwitchGizmoOff(*this); }
   // More records than this make a list malformed.
   static constexpr int kMaxMessages = 256;
 
@@ -31,6 +34,12 @@ class Messages : public SceneNode {
   void Update(float seconds, int tag) override;
   void OnPlayStart() override;
   void Release() override;
+  // The editor's panel "IDD_Messages": the list of records, add and delete,
+  // and the selected record's place and size in pixels.
+  void ShowPanel(bool show) override;
+  void ReadPanel() override;
+  void CommitPanel() override;
+  void RefreshList();
 
   float FideTime = 1.5f;
   float ShowTime = 3;

@@ -7,9 +7,12 @@
 
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
+#include "scene/transform_gizmo.h"
 
 class PowerFadeNode : public SceneNode {
  public:
+  // A screen layer has no place in the world: the gizmo is off while it is selected.
+  void PlaceManipulator() override { SwitchGizmoOff(*this); }
   void Update(float seconds, int tag) override;
   void OnPlayStart() override;
   void OnPlayStop() override;

@@ -79,8 +79,12 @@ void SceneEditor::HandleEditorMouse(const InputState& input, int relX, int relY)
   }
   if (wasDragging && !gizmo.dragging) CommitEdit();  // one undo step per drag
 
+  // A press on a panel belongs to the panel: the type sees the mouse only
+  // over the view, and a drag begun there until its button comes up.
+  if (pressed) pressInView = !overGui;
+  const bool typeSeesMouse = !overGui || (pressInView && (left || released));
   bool captured = false;
-  if (node != nullptr) {
+  if (node != nullptr && typeSeesMouse) {
     if (gfx != nullptr) {
       gfx->inputCaptured = false;
       gfx->HandleMouse(fx, fy, px, py, relX, relY, buttons);
@@ -92,6 +96,7 @@ void SceneEditor::HandleEditorMouse(const InputState& input, int relX, int relY)
     }
     if (released) CommitEdit();  // a type's own mouse edit ends with the button
   }
+  if (released) pressInView = false;
   if (captured) return;
 
   if (pressed && input.held[kKeyLeftCtrl] && !modal && !gizmo.dragging && !overGui) PickAtPoint(*this, fx, fy);

@@ -14,9 +14,13 @@
 #include "editor/editor_overlays.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
+#include "gui/dialogs.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_panel_controls.h"
 #include "log/log.h"
 #include "nodes/all_types.h"
+#include "nodes/billboards/texture_chooser.h"
+#include "nodes/terrain/terrain.h"
 #include "platform/image_io.h"
 #include "platform/input_devices.h"
 #include "platform/window_system.h"
@@ -272,6 +276,17 @@ int RunEditorShell(const EditorShellOptions& options) {
   gui.Show("IDD_ControlPanel", true);
   gui.Show("IDD_NODEED", true);
 
+  // The type panels reach their controls, and their load buttons the file
+  // chooser, through the scene's services and the families' hooks.
+  GuiPanelControls panelControls(gui);
+  services.panels = &panelControls;
+  TerrainChooseTexture() = [](const char* subfolder, const char*, std::string& name) {
+    std::string folder;
+    return ChooseFile(name, folder, subfolder, "*.*");
+  };
+  EffectsChooseTexture() = [](const char* subfolder, const char*, const char* filter, std::string& name,
+                              std::string& folder) { return ChooseFile(name, folder, subfolder, filter); };
+
   SceneEditor editor(scene, gui);
   EditorLayout layout;
   layout.panelWidth = 1024;  // a windowed device: the GUI's own width
@@ -398,6 +413,9 @@ int RunEditorShell(const EditorShellOptions& options) {
   }
   std::fflush(stdout);
   scene.Clear();
+  services.panels = nullptr;
+  TerrainChooseTexture() = nullptr;
+  EffectsChooseTexture() = nullptr;
   services.post.Release();
   services.textures.ReleaseAll();
   TheSoundSystem().Free();

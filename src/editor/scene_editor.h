@@ -153,6 +153,7 @@ class SceneEditor {
   bool dragCopy = false;
   float lastPickX = -1, lastPickY = -1;  // fractions of the view; -1 before the first pick
   bool leftWasDown = false;  // the left button at the previous mouse event
+  bool pressInView = false;  // the left button went down over the view, not a panel
   // Set by the shell's "IDCP_Quit"; the editor never quits itself.
   bool quitRequested = false;
   // Asks for a scene file to load (save false) or to save to (save true);

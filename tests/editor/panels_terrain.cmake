@@ -6,8 +6,6 @@ target_compile_definitions(editor_panels_terrain_tests PRIVATE KETRA_EDITOR_DATA
 target_include_directories(editor_panels_terrain_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 add_dependencies(editor_panels_terrain_tests ketra_editor_data)
 # The terrain edited in ketra3d-editor on a real X server, driven with xdotool.
-# Off until the editor hands its panel controls to the scene's services
-# (SceneServices::panels): without them no type panel fills or reads.
 find_program(XVFB_RUN_TERRAIN xvfb-run)
 find_program(XDOTOOL_TERRAIN xdotool)
 if(XVFB_RUN_TERRAIN AND XDOTOOL_TERRAIN)
@@ -16,5 +14,5 @@ if(XVFB_RUN_TERRAIN AND XDOTOOL_TERRAIN)
                    ${CMAKE_CURRENT_LIST_DIR}/terrain_xvfb_test.sh $<TARGET_FILE:ketra3d-editor>
                    $<TARGET_FILE:ketra3d-scene> ${KETRA_EDITOR_DATA_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/editor_terrain_xvfb)
-  set_tests_properties(editor_terrain_xvfb PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE DISABLED TRUE)
+  set_tests_properties(editor_terrain_xvfb PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()

@@ -3,6 +3,7 @@
 // their lists, the name box, the type buttons, folders and the node list,
 // the transform dialogs' arithmetic, shortcuts and play mode.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor/editor_export_hook.h"
@@ -569,12 +570,15 @@ TEST_F(EditorTest, PlayStartsWithF1AndEscStopsItWithThePanelsIdleMeanwhile) {
   EXPECT_TRUE(scene.IsPlaying());
 }
 
-TEST_F(EditorTest, TheExportButtonsReachTheHookWhichReportsTheExportMissing) {
+TEST_F(EditorTest, TheExportButtonsRefuseASceneNeverSaved) {
+  setenv("KETRA3D_NO_MESSAGE_BOX", "1", 1);
   std::string error;
   EXPECT_FALSE(EditorExportData(scene, &error));
-  EXPECT_EQ(error, "export not built");
+  EXPECT_NE(error.find("no scene file"), std::string::npos) << error;
+  error.clear();
   EXPECT_FALSE(EditorExportSaver(scene, "SaverData/Saver.ini", &error));
-  Click("IDCP_ExportData");  // logs, changes nothing
+  EXPECT_NE(error.find("no scene file"), std::string::npos) << error;
+  Click("IDCP_ExportData");  // reports, changes nothing
   EXPECT_EQ(scene.ObjectCount(), 0);
 }
 

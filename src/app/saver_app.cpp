@@ -341,8 +341,9 @@ void SaverApp::RunSaver() {
   }
 }
 
-void SaverApp::SetDefaultRenderStates() {
-  RenderDevice& d = TheRenderDevice();
+void SaverApp::SetDefaultRenderStates() { SetSceneRenderDefaults(TheRenderDevice()); }
+
+void SetSceneRenderDefaults(RenderDevice& d) {
   d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
   d.SetRenderState(kRsDestBlend, kBlendOne);
   d.SetTextureStageState(1, kTssTexCoordIndex, 0);

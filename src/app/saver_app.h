@@ -39,6 +39,10 @@ struct MonitorRecord {
   WindowHandle window = kNoWindow;
 };
 
+// The render states every frame of a scene starts from (blending, fog, the
+// texture stages and samplers, the view): the saver's, and the editor's too.
+void SetSceneRenderDefaults(RenderDevice& device);
+
 class SaverApp {
  public:
   // pack: the media pack the saver reads (normally its own, GetPackView()).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/saver_app.h"
 #include "app/test_hooks.h"
 #include "editor/cube_capture.h"
 #include "editor/editor_overlays.h"
@@ -39,12 +40,6 @@ constexpr uint8_t kKeyPageUp = 201, kKeyPageDown = 209;
 
 bool quitAsked = false;
 
-uint32_t FloatBits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-
 intptr_t EditorWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == kMsgClose || message == kMsgDestroy || (message == kMsgSysCommand && wParam == kScClose)) {
     quitAsked = true;
@@ -56,40 +51,6 @@ intptr_t EditorWindowProc(WindowHandle window, uint32_t message, uintptr_t wPara
 bool EnvironmentFlag(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] == '1';
-}
-
-// The saver's default states (SaverApp::SetDefaultRenderStates), which the
-// nodes draw on top of.
-void SetDefaultRenderStates(RenderDevice& d) {
-  d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-  d.SetRenderState(kRsDestBlend, kBlendOne);
-  d.SetTextureStageState(1, kTssTexCoordIndex, 0);
-  d.SetRenderState(kRsFogStart, FloatBits(0.0f));
-  d.SetRenderState(kRsFogEnd, FloatBits(2200.0f));
-  d.SetRenderState(kRsFogVertexMode, kFogNone);
-  d.SetRenderState(kRsFogTableMode, kFogLinear);
-  d.SetRenderState(kRsFogColor, 0xFFA0A0A0);
-  d.ResetFirstStage();
-  d.SetTextureStageState(1, kTssColorArg1, kTaTexture);
-  d.SetTextureStageState(1, kTssColorOp, kTopModulate);
-  d.SetTextureStageState(1, kTssColorArg2, kTaCurrent);
-  d.SetTextureStageState(1, kTssAlphaOp, kTopDisable);
-  d.SetRenderState(kRsAlphaRef, 48);
-  d.SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
-  for (uint32_t s = 0; s < 4; ++s) {
-    d.SetSamplerState(s, kSampMinFilter, kFilterLinear);
-    d.SetSamplerState(s, kSampMipFilter, kFilterLinear);
-    d.SetSamplerState(s, kSampMagFilter, kFilterLinear);
-    uint32_t address = s < 2 ? kTaddWrap : kTaddClamp;
-    d.SetSamplerState(s, kSampAddressU, address);
-    d.SetSamplerState(s, kSampAddressV, address);
-  }
-  d.SetRenderState(kRsDitherEnable, 1);
-  d.SetRenderState(kRsSpecularEnable, 0);
-  d.SetRenderState(kRsNormalizeNormals, 1);
-  d.SetRenderState(kRsShadeMode, kShadeGouraud);
-  d.SetRenderState(kRsLighting, 0);
-  d.SetWorld(kIdentity4x4);
 }
 
 void ViewFromViewpoint(RenderDevice& device, const Viewpoint& v) {
@@ -260,7 +221,7 @@ int RunEditorShell(const EditorShellOptions& options) {
   services.meshes.Initialize(reinterpret_cast<void*>(uintptr_t(window)));
   services.post.Initialize();
   TheSoundSystem().Init();
-  SetDefaultRenderStates(device);
+  SetSceneRenderDefaults(device);
   device.SetPerspective(kEditorFov, 0.05f, 300.0f);
 
   Scene scene{ProgramTypes(), services};

@@ -72,16 +72,6 @@ void PrintLayout(const Widget& w, float sx, float sy) {
   for (int i = 0; i < w.GetChildCount(); ++i) PrintLayout(*w.ChildAt(i), sx, sy);
 }
 
-bool LoadPanelWindow(GuiManager& gui, const std::string& root, const char* dataName) {
-  GuiDescriptionResult result = LoadWindowFile(gui, GuiDataPath(root, dataName));
-  if (!result.ok) {
-    std::fprintf(stderr, "ketra3d-editor: %s: %s\n", dataName, result.error.c_str());
-    return false;
-  }
-  for (const std::string& warning : result.warnings) std::fprintf(stderr, "ketra3d-editor: %s: %s\n", dataName, warning.c_str());
-  return true;
-}
-
 // What the trace reports when it changes.
 struct TraceState {
   const SceneNode* selected = reinterpret_cast<const SceneNode*>(1);
@@ -180,6 +170,20 @@ bool NavigateView(Viewpoint& view, const InputState& input, int relX, int relY, 
   return true;
 }
 
+bool LoadEditorWindows(GuiManager& gui, const std::string& root, std::string& errors, std::string& warnings) {
+  bool ok = true;
+  for (const char* file : {"Data\\Editor\\ControlPanel.txt", "Data\\Editor\\NodeEditor.txt", "Data\\Editor\\NodeMove.txt",
+                           "Data\\Editor\\NodeRotate.txt", "Data\\Editor\\NodeScale.txt"}) {
+    GuiDescriptionResult result = LoadWindowFile(gui, GuiDataPath(root, file));
+    for (const std::string& warning : result.warnings) warnings += "ketra3d-editor: " + std::string(file) + ": " + warning + "\n";
+    if (!result.ok) errors += "ketra3d-editor: " + std::string(file) + ": " + result.error + "\n";
+    ok = ok && result.ok;
+  }
+  gui.Show("IDD_ControlPanel", true);
+  gui.Show("IDD_NODEED", true);
+  return ok;
+}
+
 int RunEditorShell(const EditorShellOptions& options) {
   setenv("KETRA3D_NO_MESSAGE_BOX", "1", 0);
   TestHooks hooks = TestHooks::FromEnvironment();
@@ -231,11 +235,9 @@ int RunEditorShell(const EditorShellOptions& options) {
   const std::string root = options.dataRoot.empty() ? std::string(".") : options.dataRoot;
   if (!gui.Init((root + "/Data/GUI/skin.xml").c_str(), (root + "/").c_str()))
     std::fprintf(stderr, "ketra3d-editor: cannot read the skin under %s/Data/GUI\n", root.c_str());
-  for (const char* file : {"Data\\Editor\\ControlPanel.txt", "Data\\Editor\\NodeEditor.txt", "Data\\Editor\\NodeMove.txt",
-                           "Data\\Editor\\NodeRotate.txt", "Data\\Editor\\NodeScale.txt"})
-    LoadPanelWindow(gui, root, file);
-  gui.Show("IDD_ControlPanel", true);
-  gui.Show("IDD_NODEED", true);
+  std::string errors, warnings;
+  LoadEditorWindows(gui, root, errors, warnings);
+  std::fputs((warnings + errors).c_str(), stderr);
 
   // The type panels reach their controls, and their load buttons the file
   // chooser, through the scene's services and the families' hooks.

@@ -24,12 +24,19 @@
 #include "scene/viewpoint.h"
 
 struct InputState;
+class GuiManager;
 
 struct EditorShellOptions {
   std::string scenePath;  // loaded at start when not empty
   std::string dataRoot;   // the editor's own files (Data/Editor, Data/GUI)
   int width = 1280, height = 800;
 };
+
+// The editor's windows from root's Data/Editor (control panel, node editor,
+// the three transform dialogs), the control panel and node editor shown.
+// Every file is tried; false when one failed, with each failure in errors
+// and each warning in warnings as "FILE: text" lines.
+bool LoadEditorWindows(GuiManager& gui, const std::string& root, std::string& errors, std::string& warnings);
 
 // Runs the editor until the user quits (or the frame count of the test hooks
 // is reached); the process's exit status.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/editor_history.h"
+#include "editor/editor_shell.h"
 #include "editor/editor_keys.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
@@ -26,12 +27,8 @@ class EditorPanelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui.Init(GuiDataPath(kRoot, "Data\\GUI\\skin.xml").c_str(), (kRoot + "/").c_str());
-    for (const char* file : {"ControlPanel.txt", "NodeEditor.txt", "NodeMove.txt", "NodeRotate.txt", "NodeScale.txt"}) {
-      GuiDescriptionResult result = LoadWindowFile(gui, GuiDataPath(kRoot, (std::string("Data\\Editor\\") + file).c_str()));
-      ASSERT_TRUE(result.ok) << result.error;
-    }
-    gui.Show("IDD_ControlPanel", true);
-    gui.Show("IDD_NODEED", true);
+    std::string errors, warnings;
+    ASSERT_TRUE(LoadEditorWindows(gui, kRoot, errors, warnings)) << errors;
     scene.Initialise();
     editor = std::make_unique<SceneEditor>(scene, gui);
     EditorLayout layout;

@@ -14,6 +14,7 @@
 #include "base/fixed_text.h"
 #include "base/quaternion.h"
 #include "editor/editor_history.h"
+#include "editor/editor_shell.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
 #include "gui/gui_manager.h"
@@ -42,12 +43,8 @@ class EffectsPanels : public ::testing::Test {
  protected:
   void SetUp() override {
     gui.Init(GuiDataPath(kRoot, "Data\\GUI\\skin.xml").c_str(), (kRoot + "/").c_str());
-    for (const char* file : {"ControlPanel.txt", "NodeEditor.txt", "NodeMove.txt", "NodeRotate.txt", "NodeScale.txt"}) {
-      GuiDescriptionResult result = LoadWindowFile(gui, GuiDataPath(kRoot, (std::string("Data\\Editor\\") + file).c_str()));
-      ASSERT_TRUE(result.ok) << result.error;
-    }
-    gui.Show("IDD_ControlPanel", true);
-    gui.Show("IDD_NODEED", true);
+    std::string errors, warnings;
+    ASSERT_TRUE(LoadEditorWindows(gui, kRoot, errors, warnings)) << errors;
     offline.services.panels = &controls;
     scene.Initialise();
     editor = std::make_unique<SceneEditor>(scene, gui);

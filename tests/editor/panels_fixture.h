@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/editor_history.h"
+#include "editor/editor_shell.h"
 #include "editor/editor_keys.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
@@ -29,12 +30,8 @@ class TypePanelsTest : public ::testing::Test {
   void SetUp() override {
     const std::string root = KETRA_EDITOR_DATA_DIR;
     gui.Init(GuiDataPath(root, "Data\\GUI\\skin.xml").c_str(), (root + "/").c_str());
-    for (const char* file : {"ControlPanel.txt", "NodeEditor.txt", "NodeMove.txt", "NodeRotate.txt", "NodeScale.txt"}) {
-      GuiDescriptionResult result = LoadWindowFile(gui, GuiDataPath(root, (std::string("Data\\Editor\\") + file).c_str()));
-      ASSERT_TRUE(result.ok) << result.error;
-    }
-    gui.Show("IDD_ControlPanel", true);
-    gui.Show("IDD_NODEED", true);
+    std::string errors, warnings;
+    ASSERT_TRUE(LoadEditorWindows(gui, root, errors, warnings)) << errors;
     services.services.panels = &controls;
     scene.Initialise();
     editor = std::make_unique<SceneEditor>(scene, gui);

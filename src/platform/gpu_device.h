@@ -189,6 +189,8 @@ class GpuDevice {
   GpuDevice& operator=(const GpuDevice&) = delete;
 
   const GpuPresentParams& PresentParams() const;
+  // The widest point a vertex program may ask for, in pixels.
+  float MaxPointSize() const;
 
   // States.
   GpuResult SetRenderState(uint32_t state, uint32_t value);

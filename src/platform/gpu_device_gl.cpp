@@ -321,6 +321,7 @@ struct GpuDevice::State {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   GpuPresentParams params;
+  float maxPointSize = 1;
 
   uint32_t rs[kRenderStateCount] = {};
   uint32_t tss[kMaxStages][kTextureStageStateCount] = {};
@@ -614,6 +615,9 @@ std::unique_ptr<GpuDevice> GpuDevice::Create(WindowHandle window, const GpuPrese
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glEnable(GL_PROGRAM_POINT_SIZE);
+  GLfloat pointSizes[2] = {1, 1};
+  glGetFloatv(GL_POINT_SIZE_RANGE, pointSizes);
+  s.maxPointSize = pointSizes[1];
   device->ApplyFixedGlState();
   return device;
 }
@@ -645,6 +649,8 @@ GpuDevice::~GpuDevice() {
 }
 
 const GpuPresentParams& GpuDevice::PresentParams() const { return s_->params; }
+
+float GpuDevice::MaxPointSize() const { return s_->maxPointSize; }
 
 GpuResult GpuDevice::Present() {
   State& s = *s_;

@@ -209,6 +209,16 @@ EffectEntry* EffectCache::Valid(const EffectRef& ref) {
 
 // [SECTION] Pass loop
 
+bool EffectCache::TechniqueBuilt(const EffectRef& ref, const char* technique) const {
+  if (ref.index < 0 || ref.index >= int(entries_.size())) return false;
+  const EffectEntry& e = entries_[ref.index];
+  const int t = e.source.FindTechnique(technique);
+  if (t < 0 || size_t(t) >= e.passPrograms.size()) return false;
+  for (int index : e.passPrograms[t])
+    if (index < 0 || e.programs[index].program == 0) return false;
+  return true;
+}
+
 void EffectCache::Begin(const EffectRef& ref, const char* technique) {
   EffectEntry* e = Valid(ref);
   if (e == nullptr) return;

@@ -64,6 +64,9 @@ class EffectCache {
 
   EffectRef Find(const char* name) const;  // name + ".fxo", any letter case
 
+  // True when the effect has the technique and each of its passes' programs
+  // built on this device (a caller may then fall back to another).
+  bool TechniqueBuilt(const EffectRef& ref, const char* technique) const;
   void Begin(const EffectRef& ref, const char* technique);
   bool NextPass(const EffectRef& ref);
   void EndPass(const EffectRef& ref);

@@ -210,6 +210,12 @@ class RenderDevice {
   int GetDirectionalLightCount() const;
   LightRecord GetDirectionalLight(int i) const;
 
+  // [Point sprites]
+  // The widest point the device draws, in pixels: 0 without a device or
+  // when a test turned points off (pointSpritesOff) to see the path without.
+  float MaxPointSize() const { return device_ != nullptr && !pointSpritesOff ? device_->MaxPointSize() : 0; }
+  bool pointSpritesOff = false;
+
   // [Occlusion queries]
   // Whether queries count pixels: a created device that has them, unless a
   // test turned them off (occlusionQueriesOff) to see the path without them.

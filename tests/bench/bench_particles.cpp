@@ -3,7 +3,8 @@
 // (spawning, flight, fades), and a whole frame of them (Update, the vertex
 // buffers refilled, the quads drawn additively through "Particals" with a
 // soft 64 x 64 sprite, and a wait for the renderer through an occlusion
-// query), beside the same frame without them (clear and wait). Half the
+// query), beside the same frame without them (clear and wait); drawn as
+// point sprites where they fit, or as quads only. Half the
 // emitters blend by alpha, half add. On Mesa's software renderer the
 // difference is what they add to a demo frame.
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@ struct Bench {
       e->SpawnMaxConus = 30;
       e->MinSpeed = 0.1f, e->MaxSpeed = 0.3f;
       e->UseAlpha = i % 2 == 1;
+      e->LoadTexture();  // before the sprite, which it would replace
       e->texture = sprite;
       e->Update(0.01f, kSceneUpdateTag);
       if (e->aliveCount != 400) return;
@@ -130,13 +132,17 @@ void BM_TenFullEmittersFrame(benchmark::State& state) {
     return;
   }
   b.SetSizes(state.range(0) == 1);
+  b.headless.device.pointSpritesOff = state.range(1) == 0;
   for (auto _ : state) b.Frame(true);
-  int drawn = 0;
-  for (const ParticaleEmmiter* e : b.emitters) drawn += e->visibleCount;
-  state.counters["quads"] = drawn;
+  b.headless.device.pointSpritesOff = false;
+  int drawn = 0, points = 0;
+  for (const ParticaleEmmiter* e : b.emitters) drawn += e->visibleCount, points += e->pointCount;
+  state.counters["particles"] = drawn;
+  state.counters["points"] = points;
 }
-// 1: quads of full size; 0: pin-points (the geometry alone).
-BENCHMARK(BM_TenFullEmittersFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// First argument 1: particles of full size; 0: pin-points (the geometry
+// alone). Second argument 1: point sprites where they fit; 0: quads only.
+BENCHMARK(BM_TenFullEmittersFrame)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // The emitters' own work without the renderer's: Update and the refill of
 // the ten vertex buffers.

@@ -227,28 +227,56 @@ uint32_t ParticaleEmmiter::ParticleColour(const Particle& p) const {
 }
 
 void ParticaleEmmiter::FillVertexBuffer() {
-  visibleCount = 0;
+  visibleCount = pointCount = 0;
   if (aliveCount <= 0) return;
   GeometryBuffers& geometry = Services().geometry;
   auto* out = static_cast<ParticleVertex*>(geometry.Lock(vertexBuffer_.handle));
   if (out == nullptr) return;
+  const PointSpriteView view = SpriteView();
+  // Points fill the buffer from its start, one vertex each; quads fill it
+  // from its end, six vertices each.
+  ParticleVertex* quadEnd = out + kParticlePoolSize * 6;
+  int quadCount = 0;
   for (Particle& p : particles) {
     if (!p.alive) continue;
     p.size = p.initSize + (p.finalSize - p.initSize) * (p.life > 0 ? p.age / p.life : 0.0f);
     const uint32_t colour = ParticleColour(p);
-    ParticleVertex* v = out + visibleCount * 6;
-    for (int k = 0; k < 6; ++k) {
-      v[k] = {kCorners[k][0], kCorners[k][1], 0, p.x, p.y, p.z, colour, kCorners[k][2], kCorners[k][3],
-              p.rotationSpeed, p.size * 0.5f};
+    const float turnScale = p.rotationSpeed != 0 ? kTurningSpriteScale : 1.0f;
+    const float pointWidth = view.PointWidth(p.x, p.y, p.z, p.size, turnScale);
+    if (pointWidth > 0) {
+      out[pointCount++] = {pointWidth, view.SpriteScaleX(turnScale), view.SpriteScaleY(turnScale), p.x, p.y, p.z,
+                           colour, 0, 0, p.rotationSpeed, p.size * 0.5f};
+    } else {
+      ParticleVertex* v = quadEnd - 6 * ++quadCount;
+      for (int k = 0; k < 6; ++k) {
+        v[k] = {kCorners[k][0], kCorners[k][1], 0, p.x, p.y, p.z, colour, kCorners[k][2], kCorners[k][3],
+                p.rotationSpeed, p.size * 0.5f};
+      }
     }
-    ++visibleCount;
   }
+  visibleCount = pointCount + quadCount;
   geometry.Unlock(vertexBuffer_.handle);
+}
+
+PointSpriteView ParticaleEmmiter::SpriteView() {
+  SceneServices& services = Services();
+  RenderDevice& device = services.device;
+  if (!device.HasDevice()) return {};
+  const EffectRef effect = services.effects.Find("Particals");
+  if (!services.effects.TechniqueBuilt(effect, PointTechniqueName())) return {};
+  const GpuViewport viewport = device.GetViewport();
+  return PointSpriteView(device.GetWorldViewProj(), device.GetProjection(), float(viewport.width),
+                         float(viewport.height), device.MaxPointSize());
 }
 
 const char* ParticaleEmmiter::TechniqueName() const {
   if (UseFog) return UseAlpha ? "ParticaleAlphaFogged" : "ParticaleBlendFogged";
   return UseAlpha ? "ParticaleAlpha" : "ParticaleBlend";
+}
+
+const char* ParticaleEmmiter::PointTechniqueName() const {
+  if (UseFog) return UseAlpha ? "ParticaleAlphaFoggedPoints" : "ParticaleBlendFoggedPoints";
+  return UseAlpha ? "ParticaleAlphaPoints" : "ParticaleBlendPoints";
 }
 
 int ParticaleEmmiter::Render(int, int) {
@@ -285,12 +313,23 @@ void ParticaleEmmiter::Draw() {
   effects.SetFloat(effect, "fTime", time);
   effects.SetFloat(effect, "fog_dist", fog_distance);
   effects.SetFloat(effect, "fog_begin", fog_begin);
-  effects.Begin(effect, TechniqueName());
-  while (effects.NextPass(effect)) {
-    device.DrawPrimitive(kPrimTriangleList, 0, uint32_t(2 * visibleCount));
-    effects.EndPass(effect);
+  const int quadCount = visibleCount - pointCount;
+  if (pointCount > 0) {
+    effects.Begin(effect, PointTechniqueName());
+    while (effects.NextPass(effect)) {
+      device.DrawPrimitive(kPrimPointList, 0, uint32_t(pointCount));
+      effects.EndPass(effect);
+    }
+    effects.End(effect);
   }
-  effects.End(effect);
+  if (quadCount > 0) {
+    effects.Begin(effect, TechniqueName());
+    while (effects.NextPass(effect)) {
+      device.DrawPrimitive(kPrimTriangleList, uint32_t(kParticlePoolSize - quadCount) * 6, uint32_t(2 * quadCount));
+      effects.EndPass(effect);
+    }
+    effects.End(effect);
+  }
   // The passes leave blending on and depth writes off; later layers expect neither.
   device.SetRenderState(kRsZWriteEnable, 1);
   device.SetRenderState(kRsAlphaBlendEnable, 0);

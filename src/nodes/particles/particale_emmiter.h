@@ -1,7 +1,8 @@
 // The "ParticaleEmmiter" node type: up to 400 textured particles spawned at
 // the node in a cone around its +Y axis, flown, faded and drawn as
-// camera-facing quads through the effect "Particals" from one dynamic vertex
-// buffer refilled each frame. "ParticaleBoxEmmiter" derives from it. Depends
+// camera-facing squares through the effect "Particals" from one dynamic
+// vertex buffer refilled each frame: as point sprites where they show whole,
+// as quads elsewhere. "ParticaleBoxEmmiter" derives from it. Depends
 // on the scene core, the texture and effect caches and the geometry buffers.
 #pragma once
 
@@ -10,12 +11,16 @@
 #include "nodes/light/light_marker.h"
 #include "nodes/particles/buffer_slot.h"
 #include "nodes/particles/particle_motion.h"
+#include "nodes/particles/point_sprites.h"
 #include "render/texture_cache.h"
 #include "scene/property_set.h"
 #include "scene/scene_node.h"
 #include "scene/transform_gizmo.h"
 
-// One corner of a particle's quad as the effect reads it (44 bytes).
+// One corner of a particle's quad as the effect reads it (44 bytes). A
+// particle drawn as a point has one vertex, whose cornerX is the point's
+// width in pixels, cornerY and cornerZ how much wider than the square it is
+// along x and y (see point_sprites.h).
 struct ParticleVertex {
   float cornerX, cornerY, cornerZ;  // from the corner template
   float x, y, z;                    // the particle's centre (world)
@@ -47,10 +52,12 @@ class ParticaleEmmiter : public SceneNode {
 
   // Loads TexName from the texture folder (shared) and keeps the reference.
   void LoadTexture();
-  // Writes the live particles' quads into the vertex buffer; visibleCount is
-  // then the number of quads written.
+  // Writes the live particles into the vertex buffer: those that show whole
+  // on the screen as points from its start (pointCount), the others as quads
+  // from its end. visibleCount is then the number of particles written.
   void FillVertexBuffer();
   const char* TechniqueName() const;
+  const char* PointTechniqueName() const;
   // ARGB of a particle at its current age (the vertex colour).
   uint32_t ParticleColour(const Particle& p) const;
 
@@ -81,6 +88,7 @@ class ParticaleEmmiter : public SceneNode {
   Particle particles[kParticlePoolSize];
   int aliveCount = 0;
   int visibleCount = 0;
+  int pointCount = 0;
   float spawnTimer = 0;
   float time = 0;  // the effect's "fTime"
   TextureRef texture;
@@ -95,6 +103,9 @@ class ParticaleEmmiter : public SceneNode {
   virtual bool SpawnsInBox() const { return false; }
   void SpawnBatch();
   void Draw();
+  // The device's current view for point sprites; unusable without a device
+  // or without the effect's point techniques.
+  PointSpriteView SpriteView();
 
   BufferSlot vertexBuffer_;
   bool textureRequested_ = false;

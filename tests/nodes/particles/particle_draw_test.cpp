@@ -1,10 +1,13 @@
 // The quad emitters drawn headless through "Particals": particles appear
 // and rise between two frames, the additive technique adds to what is
 // behind while the alpha one covers it, and the fogged techniques fade
-// particles beyond the fog distance.
+// particles beyond the fog distance; point sprites draw the same picture as
+// quads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,59 @@ TEST_F(ParticleDrawing, ModelEmittersMarkParticlesWhenTheNameFindsNoModel) {
   // The model found: it is drawn at each particle instead (here: nothing).
   std::snprintf(e->ModelName, sizeof e->ModelName, "Gull");
   EXPECT_EQ(yellow(Frame(0xFF000000)), 0);
+}
+
+// A sprite whose every texel differs: red grows to the right, green
+// downwards, and a turned or mirrored copy shows at once.
+TextureRef GradientSprite(TextureCache& textures) {
+  TextureRef sprite = textures.CreateRenderTarget(32, 32, 0, kFmtA8R8G8B8, false);
+  textures.Fill(sprite.index, [](float out[4], const float uv[2], const float*, void*) {
+    out[0] = 0.75f, out[1] = uv[0], out[2] = uv[1], out[3] = 0.25f;
+  }, nullptr);
+  return sprite;
+}
+
+// The same particle drawn as a point sprite and, with points off on the
+// device, as a quad: every technique, still and turning, under the view's
+// projection (which scales x and y a little unlike). The two may rasterise a
+// pixel of the square's border differently; elsewhere the pictures match.
+TEST_F(ParticleDrawing, PointSpritesDrawTheSameSquaresAsQuads) {
+  ParticaleEmmiter* e = AddEmitter();
+  e->InitSize = e->FinalSize = 1.5f;  // some 29 pixels across, 41 when turning
+  e->LoadTexture();
+  e->texture = GradientSprite(headless_->services.textures);
+  scene_.Update(0.01f);
+  ASSERT_EQ(e->aliveCount, 1);
+  e->particles[0].y = 0;  // at the middle of the view
+  struct Case {
+    bool alpha, fog;
+    float rotationSpeed;
+  };
+  const Case cases[] = {{false, false, 0}, {true, false, 0},    {false, true, 0},
+                        {true, true, 0},   {false, false, 1.3f}, {true, false, -2.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " fog " << c.fog << " turn " << c.rotationSpeed);
+    e->UseAlpha = c.alpha, e->UseFog = c.fog;
+    e->fog_begin = 2, e->fog_distance = 10;  // the particle half faded
+    e->particles[0].rotationSpeed = c.rotationSpeed;
+    e->time = 0.5f;
+    const std::vector<uint32_t> points = Frame(0xFF204060);
+    EXPECT_EQ(e->pointCount, 1);
+    headless_->device.pointSpritesOff = true;
+    const std::vector<uint32_t> quads = Frame(0xFF204060);
+    headless_->device.pointSpritesOff = false;
+    EXPECT_EQ(e->pointCount, 0);
+    int drawn = 0, differ = 0;
+    for (size_t i = 0; i < quads.size(); ++i) {
+      drawn += quads[i] != 0x204060;
+      int worst = 0;
+      for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int(points[i] >> shift & 0xFF) - int(quads[i] >> shift & 0xFF)));
+      differ += worst > 4;
+    }
+    EXPECT_GT(drawn, 700);
+    EXPECT_LE(differ, drawn / 50) << drawn << " drawn";
+  }
 }
 
 }  // namespace

@@ -152,6 +152,28 @@ TEST_F(SaverExportTest, SaverDataExampleWritesTheSaverWithItsPackAndDesktopFiles
   EXPECT_NE(std::find(result.skipped.begin(), result.skipped.end(), "Clock/Table.jpg"), result.skipped.end());
 }
 
+// The About dialog reads its picture from the pack as the other dialog
+// pictures are read: the export carries it from its default place or from
+// where the description's key names it.
+TEST_F(SaverExportTest, AboutLogoTravelsInThePack) {
+  struct Case {
+    const char* ini;
+    const char* source;
+  } cases[] = {
+      {"[EXPORT]\n", "SaverData/Data/Bitmap/Logo.bmp"},
+      {"[DIALOG]\nLogo=Bitmap\\about.bmp\n", "SaverData/Bitmap/about.bmp"},
+  };
+  for (const Case& c : cases) {
+    WriteText("SaverData/logo.ini", c.ini);
+    WriteText(c.source, std::string("BM logo from ") + c.source);
+    ExportResult result = ExportSaver(Request("SaverData/logo.ini"), lines_);
+    ASSERT_TRUE(result.ok) << result.message;
+    auto pack = PackOf("SaverData/OUT/Saver.scr");
+    EXPECT_EQ(Member(pack, "Data\\Bitmap\\Logo.bmp"), std::string("BM logo from ") + c.source) << c.ini;
+    fs::remove(c.source);
+  }
+}
+
 TEST_F(SaverExportTest, SecondExportReplacesTheFirstAndAFailedOneLeavesItWhole) {
   ASSERT_TRUE(ExportSaver(Request(), lines_).ok);
   WriteText("SaverData/OUT/stale.txt", "from before");

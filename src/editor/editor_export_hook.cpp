@@ -4,7 +4,7 @@
 #include "export/saver_export.h"
 #include "export/scene_files.h"
 #include "log/log.h"
-#include "platform/message_box.h"
+#include "platform/gtk_message_box.h"
 #include "scene/scene.h"
 #include "sound/sound_system.h"
 
@@ -20,7 +20,10 @@ std::string SceneFileOf(const Scene& scene) {
 }
 
 bool Report(const ExportResult& result, const char* title, std::string* error) {
-  ShowMessageBox(result.message.c_str(), title, result.ok ? MessageBoxKind::kInformation : MessageBoxKind::kError);
+  // The outcome follows the GTK file chooser, so it shows in GTK too; where
+  // GTK shows nothing the platform's box (or stderr alone) reports it.
+  const MessageBoxKind kind = result.ok ? MessageBoxKind::kInformation : MessageBoxKind::kError;
+  if (!ShowGtkMessageBox(result.message.c_str(), title, kind)) ShowMessageBox(result.message.c_str(), title, kind);
   if (!result.ok && error != nullptr) *error = result.message;
   return result.ok;
 }

@@ -11,15 +11,9 @@
 
 namespace {
 
-// KETRA3D_NO_MESSAGE_BOX as the program was started with it: a program may
-// set it for itself (the editor does, against the saver's warning boxes)
-// without silencing the reports its user asks for with a button.
-const bool kNoBoxesAsked = std::getenv("KETRA3D_NO_MESSAGE_BOX") != nullptr;
-
 // Headless runs under SDL's offscreen and dummy drivers (the tests that
 // draw) get no box, even with a display at hand.
 bool BoxesWanted() {
-  if (kNoBoxesAsked) return false;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   return driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
 }

@@ -8,7 +8,7 @@
 
 // Blocks until the user closes the box (Enter, Escape or its button). Also
 // writes "title: text" to stderr, as ShowMessageBox does. False, with nothing
-// shown or written, when GTK finds no display or the run asks for no boxes:
-// KETRA3D_NO_MESSAGE_BOX in the environment the program started with (not
-// as the program later sets it for itself), SDL's offscreen or dummy driver.
+// shown or written, when GTK finds no display or the run is headless (SDL's
+// offscreen or dummy driver). Callers decide themselves whether a box is
+// wanted at all (KETRA3D_NO_MESSAGE_BOX is theirs to read).
 bool ShowGtkMessageBox(const char* text, const char* title, MessageBoxKind kind);

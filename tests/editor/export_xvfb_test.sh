@@ -94,7 +94,7 @@ trap - EXIT
 
 exported=$PWD/SaverData/OUT/Island.scr
 [ -x "$exported" ] || fail "no runnable $exported"
-for beside in Island.png Island.desktop Island.scr.xml settings.txt; do
+for beside in Island.png install.sh Island.scr.xml settings.txt; do
   [ -f "SaverData/OUT/$beside" ] || fail "no $beside beside the saver"
 done
 [ ! -e SaverData/OUT/Data ] || fail "the pack's working tree was left in SaverData/OUT"

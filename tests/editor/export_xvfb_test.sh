@@ -54,35 +54,51 @@ find_window() {
   return 1
 }
 
-read -r ex ey <<<"$(centre IDCP_Export)"
-[ -n "${ex:-}" ] || fail "no IDCP_Export in the layout"
-click "$ex" "$ey"
-dialog=$(find_window "Open File" 60) || fail "the Export button opened no file dialog"
-sleep 1
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-shot export_dialog "$dialog"
-xdotool key ctrl+l
-sleep 0.3
-xdotool type --delay 20 "$PWD/SaverData/export.ini"
-sleep 0.5
-shot export_dialog_path "$dialog"
-xdotool key Return
+# export_from_window INI SHOT: presses Export, types INI's path into the
+# file dialog, waits for the message box that reports the outcome (the
+# export runs in between), closes it with Return and prints its report.
+export_from_window() {
+  local ex ey dialog box reported
+  read -r ex ey <<<"$(centre IDCP_Export)"
+  [ -n "${ex:-}" ] || fail "no IDCP_Export in the layout"
+  reported=$(grep -c '^Export: ' "$out/editor_stderr.txt" || true)
+  click "$ex" "$ey"
+  dialog=$(find_window "Open File" 60) || fail "the Export button opened no file dialog"
+  sleep 1
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  shot "$2_dialog" "$dialog"
+  xdotool key ctrl+l
+  sleep 0.3
+  xdotool type --delay 20 "$1"
+  sleep 0.5
+  shot "$2_dialog_path" "$dialog"
+  xdotool key Return
+  box=$(find_window "Export" 120) || fail "no message box after the export: $(cat "$out/editor_stderr.txt")"
+  sleep 0.5
+  shot "$2_message" "$box"
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^Export\$" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --name "^Export\$" >/dev/null 2>&1 && fail "Return did not close the message box"
+  sleep 1
+  shot "$2_done"
+  grep '^Export: ' "$out/editor_stderr.txt" | tail -n +$((reported + 1))
+}
 
-# The export runs, then its outcome is shown until the box is closed.
-box=$(find_window "Export" 120) || fail "no message box after the export: $(cat "$out/editor_stderr.txt")"
-sleep 0.5
-shot export_message "$box"
-grep -q "^Export: exported .*Island.scr" "$out/editor_stderr.txt" ||
-  fail "the export did not succeed: $(grep '^Export' "$out/editor_stderr.txt" || true)"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "^Export\$" >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name "^Export\$" >/dev/null 2>&1 && fail "Return did not close the message box"
-sleep 1
-shot export_done
+report=$(export_from_window "$PWD/SaverData/export.ini" export) || fail "$report"
+[[ "$report" == "Export: exported "*"/SaverData/OUT/Island.scr: "* ]] || fail "the export did not succeed: $report"
+stamp=$(stat -c %Y.%s SaverData/OUT/Island.scr)
+
+# A description whose output leaves its folder is refused, and says so;
+# the previous output stays.
+printf '%s\r\n' '[EXPORT]' 'OutDirectory=..\elsewhere' >SaverData/bad.ini
+report=$(export_from_window "$PWD/SaverData/bad.ini" refused) || fail "$report"
+[[ "$report" == *'OutDirectory: "..\elsewhere" goes up a folder'* ]] || fail "no refusal reported: $report"
+[ ! -e elsewhere ] || fail "the refused export wrote outside its folder"
+[ "$(stat -c %Y.%s SaverData/OUT/Island.scr)" = "$stamp" ] || fail "the refused export touched the previous output"
 
 # The editor goes on after the box: Quit ends it.
 read -r qx qy <<<"$(centre IDCP_Quit)"

@@ -166,6 +166,9 @@ case $here in
 *'
 '*) echo "install.sh: the folder's path holds a line break, which a desktop entry cannot name" >&2; exit 1 ;;
 esac
+case $here in
+*%*) echo "install.sh: warning: the folder's path holds a %, below which GLib-based desktops find no program" >&2 ;;
+esac
 # A string value: backslashes doubled.
 plain() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }
 # An Exec argument: quoted, the characters still special inside quotes

@@ -178,6 +178,8 @@ TEST_F(SaverExportTest, InstallScriptWritesTheEntryForWhereTheFolderStands) {
     folder = moved;
     CommandResult install = RunCommand("sh " + Quote((folder / "install.sh").string()) + " " + Quote(apps.string()));
     ASSERT_EQ(install.status, 0) << install.output;
+    EXPECT_EQ(install.output.find("warning: the folder's path holds a %") != std::string::npos, !c.launch)
+        << install.output;
     const std::string entry = ReadText(apps / "Saver.desktop");
     EXPECT_EQ(entry, DesktopEntry("Saver", (folder / "Saver.scr").string(), (folder / "Saver.png").string())) << place;
     EXPECT_EQ(Tree(apps), (std::vector<std::string>{"Saver.desktop"}));  // written whole, nothing left beside

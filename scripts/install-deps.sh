@@ -23,6 +23,8 @@ packages=(
   # the saver on the desktop: display power (DPMS), the screensaver host and
   # its tests (screenshots, window driving), option-file and manual-page checks
   libxext-dev xscreensaver x11-apps xdotool libxml2-utils groff-base
+  # an exported saver's desktop entry started as desktops start it (gio launch)
+  libglib2.0-bin
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include "export/saver_export.h"
 #include "export/scene_files.h"
 #include "log/log.h"
-#include "platform/message_box.h"
+#include "platform/gtk_message_box.h"
 #include "scene/scene.h"
 #include "sound/sound_system.h"
 
@@ -19,13 +19,21 @@ std::string SceneFileOf(const Scene& scene) {
   return scene.sceneFileName.empty() ? std::string() : scene.sceneFolder + scene.sceneFileName;
 }
 
+bool showReports = false;
+
 bool Report(const ExportResult& result, const char* title, std::string* error) {
-  ShowMessageBox(result.message.c_str(), title, result.ok ? MessageBoxKind::kInformation : MessageBoxKind::kError);
+  // The outcome follows the GTK file chooser, so it shows in GTK too; where
+  // GTK shows nothing the platform's box (or stderr alone) reports it.
+  const MessageBoxKind kind = result.ok ? MessageBoxKind::kInformation : MessageBoxKind::kError;
+  if (!showReports || !ShowGtkMessageBox(result.message.c_str(), title, kind))
+    ShowMessageBox(result.message.c_str(), title, kind);
   if (!result.ok && error != nullptr) *error = result.message;
   return result.ok;
 }
 
 }  // namespace
+
+void ShowExportReports(bool show) { showReports = show; }
 
 bool EditorExportSaver(Scene& scene, const std::string& descriptionFile, std::string* error) {
   ExportRequest request;

@@ -7,6 +7,11 @@
 
 class Scene;
 
+// Whether the buttons show their outcome in a message box (the editor's
+// shell turns it on for a person at the window); off, it goes to stderr
+// only, as in tests that drive the editor in code.
+void ShowExportReports(bool show);
+
 // "IDCP_Export": a stand-alone saver from the scene's file (as last loaded
 // or saved), as the saver description file (an INI file) describes it.
 // False with error set on failure.

@@ -12,6 +12,7 @@
 #include "app/saver_app.h"
 #include "app/test_hooks.h"
 #include "editor/cube_capture.h"
+#include "editor/editor_export_hook.h"
 #include "editor/editor_overlays.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
@@ -185,6 +186,9 @@ bool LoadEditorWindows(GuiManager& gui, const std::string& root, std::string& er
 }
 
 int RunEditorShell(const EditorShellOptions& options) {
+  // The saver's warning boxes stay silent in the editor; the export's report,
+  // asked for with a button, shows unless the run asked for no boxes.
+  ShowExportReports(std::getenv("KETRA3D_NO_MESSAGE_BOX") == nullptr);
   setenv("KETRA3D_NO_MESSAGE_BOX", "1", 0);
   TestHooks hooks = TestHooks::FromEnvironment();
   const bool trace = EnvironmentFlag("KETRA3D_EDITOR_TRACE");

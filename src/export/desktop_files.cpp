@@ -104,7 +104,7 @@ std::string DesktopString(const std::string& text) {
 
 // A program path as an Exec argument: quoted when it holds anything but
 // plain path characters, with the characters that stay special inside
-// quotes escaped.
+// quotes escaped; a percent sign doubled, as a single one starts a field code.
 std::string ExecArgument(const std::string& path) {
   bool plain = true;
   for (char c : path)
@@ -113,10 +113,80 @@ std::string ExecArgument(const std::string& path) {
   std::string quoted = "\"";
   for (char c : path) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
     quoted += c;
   }
   return DesktopString(quoted + "\"");
 }
+
+// The template's lines for a saver: the installed program replaced by
+// execProgram in Exec lines and by plainProgram elsewhere, the label put in,
+// an Icon line after the comment when icon is not empty.
+std::string FillEntry(const std::string& label, const std::string& execProgram, const std::string& plainProgram,
+                      const std::string& icon) {
+  std::istringstream lines(kDesktopTemplate);
+  std::string out, line;
+  const std::string program = "@BINDIR@/ketra3d-saver";
+  while (std::getline(lines, line)) {
+    // The template's own comments speak of the installed saver.
+    if (line.rfind("#", 0) == 0) continue;
+    if (line.rfind("Exec=", 0) == 0) {
+      line = ReplaceAll(line, program, execProgram);
+    } else {
+      line = ReplaceAll(line, program, plainProgram);
+      line = ReplaceAll(line, "Ketra 3D", DesktopString(label));
+    }
+    out += line + "\n";
+    if (line.rfind("Comment=", 0) == 0 && !icon.empty()) out += "Icon=" + icon + "\n";
+  }
+  return out;
+}
+
+// A word for the shell: single-quoted, a quote inside it closed, escaped and
+// opened again.
+std::string ShellWord(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
+// The install script. It makes the paths into entry values as ExecArgument
+// and DesktopString do (always quoting the program in Exec) and puts them in
+// the entry literally: awk's index and substr, which read nothing in them.
+constexpr const char kInstallScript[] = R"ketra_script(#!/bin/sh
+# Installs the desktop entry of the saver {saver} that stands beside this
+# script: a menu item that opens its settings, with an action that plays it
+# in a window. A desktop entry names its program by absolute path, so the
+# entry is written for the folder as it stands now: run this again after
+# moving the folder.
+#   sh install.sh [APPLICATIONS_FOLDER]   (default: $XDG_DATA_HOME/applications)
+set -eu
+name={name}
+icon={icon}
+entry={entry}
+here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
+apps=${1:-${XDG_DATA_HOME:-$HOME/.local/share}/applications}
+case $here in
+*'
+'*) echo "install.sh: the folder's path holds a line break, which a desktop entry cannot name" >&2; exit 1 ;;
+esac
+case $here in
+*%*) echo "install.sh: warning: the folder's path holds a %, below which GLib-based desktops find no program" >&2 ;;
+esac
+# A string value: backslashes doubled.
+plain() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }
+# An Exec argument: quoted, the characters still special inside quotes
+# escaped, percent signs doubled; then as a string value.
+arg() { printf '"%s"' "$(printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g')" | sed 's/\\/\\\\/g'; }
+mkdir -p "$apps"
+KETRA_EXEC=$(arg "$here/$name") KETRA_PROGRAM=$(plain "$here/$name") KETRA_ICON=$(plain "$here/$icon") awk '
+function put(s, from, to,   i, out) {
+  out = ""
+  while ((i = index(s, from)) > 0) { out = out substr(s, 1, i - 1) to; s = substr(s, i + length(from)) }
+  return out s
+}
+{ s = put($0, "@EXEC@", ENVIRON["KETRA_EXEC"]); s = put(s, "@PROGRAM@", ENVIRON["KETRA_PROGRAM"]); print put(s, "@ICON@", ENVIRON["KETRA_ICON"]) }
+' >"$apps/$entry.new" <<'KETRA_DESKTOP_ENTRY'
+{template}KETRA_DESKTOP_ENTRY
+mv "$apps/$entry.new" "$apps/$entry"
+echo "installed $apps/$entry for $here/$name"
+)ketra_script";
 
 }  // namespace
 
@@ -171,20 +241,18 @@ std::string XscreensaverOptions(const std::string& name, const std::string& labe
 }
 
 std::string DesktopEntry(const std::string& label, const std::string& saverPath, const std::string& iconPath) {
-  std::istringstream lines(kDesktopTemplate);
-  std::string out, line;
-  const std::string program = "@BINDIR@/ketra3d-saver";
-  while (std::getline(lines, line)) {
-    // The template's own comments speak of the installed saver.
-    if (line.rfind("#", 0) == 0) continue;
-    if (line.rfind("Exec=", 0) == 0) {
-      line = ReplaceAll(line, program, ExecArgument(saverPath));
-    } else {
-      line = ReplaceAll(line, program, DesktopString(saverPath));
-      line = ReplaceAll(line, "Ketra 3D", DesktopString(label));
-    }
-    out += line + "\n";
-    if (line.rfind("Comment=", 0) == 0 && !iconPath.empty()) out += "Icon=" + DesktopString(iconPath) + "\n";
-  }
-  return out;
+  return FillEntry(label, ExecArgument(saverPath), DesktopString(saverPath),
+                   iconPath.empty() ? std::string() : DesktopString(iconPath));
+}
+
+std::string DesktopInstallScript(const std::string& label, const std::string& saverFileName,
+                                 const std::string& iconFileName) {
+  const std::string entry = FillEntry(label, "@EXEC@", "@PROGRAM@", iconFileName.empty() ? "" : "@ICON@");
+  std::string script = kInstallScript;
+  // The template last: nothing in it is read as a placeholder of the script.
+  script = ReplaceAll(script, "{saver}", saverFileName);
+  script = ReplaceAll(script, "{name}", ShellWord(saverFileName));
+  script = ReplaceAll(script, "{icon}", ShellWord(iconFileName));
+  script = ReplaceAll(script, "{entry}", ShellWord(label + ".desktop"));
+  return ReplaceAll(script, "{template}", entry);
 }

@@ -1,7 +1,8 @@
 // What a Linux desktop needs beside an exported saver, in place of the icon
 // resource a Windows saver carries: the icon as a PNG picture, an option
-// file for xscreensaver's settings panel and a desktop entry, both made
-// from the installed saver's own templates with the new saver's name.
+// file for xscreensaver's settings panel and a desktop entry (written by an
+// install script where the saver's folder ends up), both made from the
+// installed saver's own templates with the new saver's name.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,13 @@ std::string XscreensaverOptions(const std::string& name, const std::string& labe
 // The desktop entry that opens the saver at saverPath (absolute) with its
 // settings dialog, with the icon at iconPath (absolute; empty for none).
 std::string DesktopEntry(const std::string& label, const std::string& saverPath, const std::string& iconPath);
+
+// The install script written beside an exported saver: run there (sh
+// install.sh [APPLICATIONS_FOLDER], by default $XDG_DATA_HOME/applications),
+// it writes the saver's desktop entry, label + ".desktop", naming the saver
+// saverFileName and the icon iconFileName (empty for none) in the folder the
+// script stands in at that moment. A desktop entry must name its program and
+// icon by absolute path, so the entry is made where the folder ends up, and
+// made again by running the script after the folder moves.
+std::string DesktopInstallScript(const std::string& label, const std::string& saverFileName,
+                                 const std::string& iconFileName);

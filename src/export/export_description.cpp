@@ -47,6 +47,9 @@ constexpr ItemKey kItems[] = {
     {"LOADER", "Corner_ru", "Notification/4loader_ru.tga", "Data\\Notification\\loader_ru.tga"},
     {"DIALOG", "screen_settings", "Data/Bitmap/screen_settings.bmp", "Data\\Bitmap\\screen_settings.bmp"},
     {"DIALOG", "Preview", "Data/Bitmap/Preview.bmp", "Data\\Bitmap\\Preview.bmp"},
+    // The About dialog's picture: the saver reads it from the pack like the
+    // two dialog pictures above, so it travels with them.
+    {"DIALOG", "Logo", "Data/Bitmap/Logo.bmp", "Data\\Bitmap\\Logo.bmp"},
     {"DIALOG", "Dialog_text", "cfg/Text.txt", "Data\\cfg\\Text.txt"},
     {"EXPORT", "Settings", "cfg/settings.txt", "Data\\cfg\\settings.txt"},
 };

@@ -25,7 +25,8 @@ struct ExportDescription {
   std::filesystem::path settings;      // settings file, copied twice
   std::string iconValue;               // the "Icon" value as written
   std::filesystem::path icon;          // its source picture
-  // In the order they are copied: digits, clock, loader, dialog pictures,
+  // In the order they are copied: digits, clock, loader, dialog pictures
+  // (the About dialog's logo among them),
   // text table, then the settings file as "Data\cfg\settings.txt".
   std::vector<ExportItem> items;
 };

@@ -160,7 +160,7 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
     return Fail(result, error);
   // The files beside the saver are named after it; none may be the saver.
   const std::string stem = Stem(description.saverFileName);
-  for (const std::string& beside : {std::string("settings.txt"), stem + ".png", stem + ".desktop"})
+  for (const std::string& beside : {std::string("settings.txt"), stem + ".png", std::string("install.sh")})
     if (strcasecmp(beside.c_str(), description.saverFileName.c_str()) == 0)
       return Fail(result, "[EXPORT] SaverFileName: \"" + description.saverFileName +
                               "\" is the name of a file written beside the saver");
@@ -208,9 +208,10 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
       return Fail(result, error, stage);
   }
 
-  // What a desktop needs beside the saver, named after it.
-  const fs::path finalFolder = fs::absolute(description.outFolder).lexically_normal();
-  std::string iconPath;
+  // What a desktop needs beside the saver, named after it. The desktop
+  // entry is not written here: it must name the saver by absolute path, which
+  // is only known where the folder ends up, so its install script writes it.
+  std::string iconName;
   if (!fs::is_regular_file(description.icon)) {
     progress.Line("missing [EXPORT] Icon " + description.iconValue + ": no icon written");
     result.skipped.push_back(description.iconValue);
@@ -218,13 +219,13 @@ ExportResult ExportSaver(const ExportRequest& request, ExportProgress& progress)
     progress.Line("icon not written: " + error);
     result.skipped.push_back(description.iconValue);
   } else {
-    iconPath = (finalFolder / (stem + ".png")).string();
+    iconName = stem + ".png";
   }
   // xscreensaver finds a hack's option file by the program's name.
   const std::string options_ = XscreensaverOptions(description.saverFileName, stem);
-  const std::string entry = DesktopEntry(stem, (finalFolder / description.saverFileName).string(), iconPath);
+  const std::string install = DesktopInstallScript(stem, description.saverFileName, iconName);
   if (!WriteFileAtomically((stage / (description.saverFileName + ".xml")).string(), options_.data(), options_.size(), 0644, &error) ||
-      !WriteFileAtomically((stage / (stem + ".desktop")).string(), entry.data(), entry.size(), 0644, &error))
+      !WriteFileAtomically((stage / "install.sh").string(), install.data(), install.size(), 0755, &error))
     return Fail(result, error, stage);
 
   if (!SwapIntoPlace(stage, description.outFolder, error)) return Fail(result, error, stage);

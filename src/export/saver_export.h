@@ -2,7 +2,8 @@
 // and its command line call. ExportSaver copies our saver executable with a
 // new media pack (the scene, every file it uses, the settings, texts and
 // pictures the export description names) into the description's output
-// folder, beside its icon, xscreensaver option file and desktop entry;
+// folder, beside its icon, xscreensaver option file and the script that
+// installs its desktop entry;
 // ExportData only collects the scene and its files into "Out".
 //
 // Both build the new output in a fresh folder beside the old one and swap it

@@ -9,6 +9,7 @@
 # under xvfb-run:
 #   editor_xvfb_test.sh EDITOR SCENE_TOOL DATA_FOLDER OUTDIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 editor=$1
 scene_tool=$2
 data=$3
@@ -17,51 +18,10 @@ target=${KETRA3D_EDITOR_TEST_NODE:-Pine1}
 rm -rf "$out"
 mkdir -p "$out/work"
 cp -r "$data/Data" "$out/work/Data"
-log=$out/editor_trace.txt
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 cd "$out/work"
-KETRA3D_NOVSYNC=1 KETRA3D_EDITOR_TRACE=1 KETRA3D_EDITOR_LAYOUT=1 "$editor" Data/Scene.xml >"$log" 2>"$out/editor_stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAILED: $1"
-  grep -v '^widget' "$log" | tail -40
-  exit 1
-}
-# Waits (up to a minute: the software renderer under a loaded machine is
-# slow) for a line matching the pattern after line number $2 of the trace.
-expect_after() {
-  for _ in $(seq 600); do
-    tail -n +$(($2 + 1)) "$log" | grep -qE "^$1\$" && return 0
-    kill -0 $pid 2>/dev/null || fail "the editor ended while waiting for '$1'"
-    sleep 0.1
-  done
-  fail "no line '$1' in $log"
-}
-lines() { wc -l <"$log"; }
-last() { grep -E "^$1" "$log" | tail -1; }
-centre() {
-  awk -v n="$1" '$1 == "widget" && $2 == n { print int($3 + $5 / 2), int($4 + $6 / 2) }' "$log" | head -1
-}
-shot() {
-  xwd -silent -id "$window" >"$out/$1.xwd"
-  if command -v convert >/dev/null; then convert "$out/$1.xwd" "$out/$1.png"; fi
-}
-# A press and release apart in time, so that frames see both.
-click() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.5
-}
-
-expect_after ready 0
-window=$(xdotool search --sync --onlyvisible --name "Ketra 3D Scene Editor" | head -1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1
+source "$here/editor_xvfb_session.sh"
+start_editor "$editor" Data/Scene.xml
+wait_for_window
 shot editor_opened
 
 # Select the target by Ctrl-clicking where it stands; the same spot again

@@ -9,6 +9,7 @@
 # under xvfb-run:
 #   terrain_xvfb_test.sh EDITOR SCENE_TOOL EDITOR_DATA OUTDIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 editor=$1
 scene_tool=$2
 editor_data=$3
@@ -30,40 +31,9 @@ cd "$out/work"
   echo '</Properties></Node></SceneObjects></Scene>'
 } >Data/Scene.xml
 
-log=$out/editor_trace.txt
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 KETRA3D_NOVSYNC=1 KETRA3D_EDITOR_TRACE=1 \
-  KETRA3D_EDITOR_LAYOUT=1 "$editor" Data/Scene.xml >"$log" 2>"$out/editor_stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+source "$here/editor_xvfb_session.sh"
+KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 start_editor "$editor" Data/Scene.xml
 
-fail() {
-  echo "FAILED: $1"
-  grep -v '^widget' "$log" | tail -40
-  exit 1
-}
-expect_after() {
-  for _ in $(seq 600); do
-    tail -n +$(($2 + 1)) "$log" | grep -qE "^$1\$" && return 0
-    kill -0 $pid 2>/dev/null || fail "the editor ended while waiting for '$1'"
-    sleep 0.1
-  done
-  fail "no line '$1' in $log"
-}
-lines() { wc -l <"$log"; }
-last() { grep -E "^$1" "$log" | tail -1; }
-shot() {
-  xwd -silent -id "$window" >"$out/$1.xwd"
-  if command -v convert >/dev/null; then convert "$out/$1.xwd" "$out/$1.png"; fi
-}
-click() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.5
-  xdotool mouseup 1
-  sleep 0.5
-}
 # A stroke: press at (x, y), hold for $3 seconds, release.
 stroke() {
   xdotool mousemove --window "$window" "$1" "$2"
@@ -104,10 +74,7 @@ saved_copy() {
   cp Data/Scene.xml "$out/$1"
 }
 
-expect_after ready 0
-window=$(xdotool search --sync --onlyvisible --name "Ketra 3D Scene Editor" | head -1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1
+wait_for_window
 shot terrain_opened
 
 # Select the terrain by Ctrl-clicking below its middle.

@@ -74,6 +74,11 @@ TEST(DesktopFiles, TemplatesFilledWithTheNewSaver) {
   EXPECT_NE(entry.find("\nExec=\"/home/u/My Savers/\\\\$x/Saver.scr\" /c\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nTryExec=/home/u/My Savers/$x/Saver.scr\n"), std::string::npos) << entry;
   EXPECT_EQ(entry.find("Icon="), std::string::npos);
+
+  // A percent sign would start a field code: doubled in Exec only.
+  entry = DesktopEntry("P", "/home/u/100%/Saver.scr", "");
+  EXPECT_NE(entry.find("\nExec=\"/home/u/100%%/Saver.scr\" /c\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nTryExec=/home/u/100%/Saver.scr\n"), std::string::npos) << entry;
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_F(DemoExport, PackHoldsTheSceneAndEveryMemberItNeeds) {
   EXPECT_NE(list.output.find("\nData\\scene.xml "), std::string::npos) << list.output;
   for (const char* member : {"Data\\cfg\\settings.txt", "Data\\cfg\\Text.txt", "Data\\Clock\\Table.tga",
                              "Data\\Notification\\loader_ru.tga", "Data\\Shaders\\EMD\\Phong.fxo",
-                             "Data\\Textures\\fresnel_water_linear.bmp", "Data\\Sound\\waves.ogg"})
+                             "Data\\Textures\\fresnel_water_linear.bmp", "Data\\Sound\\waves.ogg",
+                             "Data\\Bitmap\\Logo.bmp"})
     EXPECT_NE(list.output.find(std::string("\n") + member + " "), std::string::npos) << member;
   EXPECT_EQ(list.output.find("Data\\GUI"), std::string::npos);
 

@@ -64,7 +64,7 @@ TEST_F(ExportDescriptionTest, DefaultsWithoutSectionsAndMembersInCopyOrder) {
   EXPECT_EQ(d.saverFileName, "Saver.scr");
   EXPECT_EQ(d.icon, Folder() / "Bitmap/icon.ico");
   EXPECT_EQ(d.settings, Folder() / "cfg/settings.txt");
-  ASSERT_EQ(d.items.size(), 29u);
+  ASSERT_EQ(d.items.size(), 30u);
   // No DIGITS section: the default digit pictures, in the table's order.
   EXPECT_EQ(d.items[0].source, Folder() / "Digits/digit_0.jpg");
   EXPECT_EQ(d.items[0].member, "Data\\Digits\\digit_0.jpg");
@@ -76,8 +76,11 @@ TEST_F(ExportDescriptionTest, DefaultsWithoutSectionsAndMembersInCopyOrder) {
   EXPECT_EQ(d.items[21].source, Folder() / "Notification/4loader_ld.tga");
   EXPECT_EQ(d.items[21].member, "Data\\Notification\\loader_ld.tga");
   EXPECT_EQ(d.items[26].source, Folder() / "Data/Bitmap/Preview.bmp");
-  EXPECT_EQ(d.items[27].member, "Data\\cfg\\Text.txt");
-  EXPECT_EQ(d.items[28].member, "Data\\cfg\\settings.txt");
+  // The About dialog's logo goes with the dialog pictures.
+  EXPECT_EQ(d.items[27].source, Folder() / "Data/Bitmap/Logo.bmp");
+  EXPECT_EQ(d.items[27].member, "Data\\Bitmap\\Logo.bmp");
+  EXPECT_EQ(d.items[28].member, "Data\\cfg\\Text.txt");
+  EXPECT_EQ(d.items[29].member, "Data\\cfg\\settings.txt");
 }
 
 TEST_F(ExportDescriptionTest, KeysReadWithEitherSeparatorAndAnyCase) {
@@ -123,6 +126,7 @@ TEST_F(ExportDescriptionTest, PathsLeavingTheFolderAreRefusedWithTheKeyNamed) {
       {"[EXPORT]\nSettings=/etc/passwd\n", "[EXPORT] Settings: \"/etc/passwd\" is an absolute path"},
       {"[DIALOG]\nPreview=link_out/p.bmp\n", "[DIALOG] Preview: \"link_out/p.bmp\" leaves the folder"},
       {"[LOADER]\nCorner_ru=..\\corner.tga\n", "[LOADER] Corner_ru:"},
+      {"[DIALOG]\nLogo=/home/logo.bmp\n", "[DIALOG] Logo: \"/home/logo.bmp\" is an absolute path"},
       {"[EXPORT]\nSettings=OUT/settings.txt\n", "[EXPORT] Settings: " },
   };
   for (const Case& c : cases) {

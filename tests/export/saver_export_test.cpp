@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_folder.h"
+#include "../support/tool_runner.h"
+#include "export/desktop_files.h"
 #include "export/export_command.h"
 #include "export/saver_export.h"
 #include "export/scene_files.h"
@@ -113,11 +115,11 @@ TEST_F(SaverExportTest, SaverDataExampleWritesTheSaverWithItsPackAndDesktopFiles
   EXPECT_EQ(result.saverPath, work_ / "SaverData/OUT/Saver.scr");
   // The working files are gone: no Data folder, nothing staged left behind.
   EXPECT_EQ(Tree("SaverData/OUT"),
-            (std::vector<std::string>{"Saver.desktop", "Saver.png", "Saver.scr", "Saver.scr.xml", "settings.txt"}));
+            (std::vector<std::string>{"Saver.png", "Saver.scr", "Saver.scr.xml", "install.sh", "settings.txt"}));
   EXPECT_EQ(Tree("SaverData"), (std::vector<std::string>{"Bitmap", "Bitmap/island.png", "Digits",
                                                           "Digits/digit_0.jpg", "Digits/digit_ddot.jpg", "OUT",
-                                                          "OUT/Saver.desktop", "OUT/Saver.png", "OUT/Saver.scr",
-                                                          "OUT/Saver.scr.xml", "OUT/settings.txt", "cfg",
+                                                          "OUT/Saver.png", "OUT/Saver.scr", "OUT/Saver.scr.xml",
+                                                          "OUT/install.sh", "OUT/settings.txt", "cfg",
                                                           "cfg/Text.txt", "cfg/settings.txt", "export.ini"}));
   struct stat st;
   ASSERT_EQ(::stat("SaverData/OUT/Saver.scr", &st), 0);
@@ -142,14 +144,75 @@ TEST_F(SaverExportTest, SaverDataExampleWritesTheSaverWithItsPackAndDesktopFiles
   ASSERT_TRUE(ReadImage("SaverData/OUT/Saver.png", icon, width, height));
   EXPECT_EQ(width, 3);
   EXPECT_EQ(icon[3], 0x80FFFFFFu);
-  const std::string out = (work_ / "SaverData/OUT").string();
-  std::string entry = ReadText("SaverData/OUT/Saver.desktop");
-  EXPECT_NE(entry.find("\nExec=" + out + "/Saver.scr /c\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find("\nIcon=" + out + "/Saver.png\n"), std::string::npos) << entry;
+  // The desktop entry is written where the folder ends up, by its script.
+  ASSERT_EQ(::stat("SaverData/OUT/install.sh", &st), 0);
+  EXPECT_NE(st.st_mode & 0100, 0u);
   EXPECT_NE(ReadText("SaverData/OUT/Saver.scr.xml").find("<screensaver name=\"Saver.scr\" _label=\"Saver\""),
             std::string::npos);
   // Missing pictures are reported, not fatal.
   EXPECT_NE(std::find(result.skipped.begin(), result.skipped.end(), "Clock/Table.jpg"), result.skipped.end());
+}
+
+// The output folder moved to paths that a desktop entry must quote and
+// escape: its install script writes the entry for where the folder stands,
+// the same entry the program writes for that absolute path, and again after
+// the next move. GLib's own reader of desktop entries (gio) then starts the
+// saver from it, where gio is installed.
+TEST_F(SaverExportTest, InstallScriptWritesTheEntryForWhereTheFolderStands) {
+  ASSERT_TRUE(ExportSaver(Request(), lines_).ok);
+  // A saver that tells how it was started.
+  WriteText("SaverData/OUT/Saver.scr", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >\"$KETRA_RAN\"\n");
+  ::chmod("SaverData/OUT/Saver.scr", 0755);
+  const bool gio = RunShell("command -v gio >/dev/null 2>&1") == 0;
+  const fs::path apps = work_ / "apps", ran = work_ / "ran.txt";
+  fs::path folder = work_ / "SaverData/OUT";
+  struct Case {
+    const char* place;
+    bool launch;  // GLib looks for the program before it reads percent signs, so never finds one below a "%"
+  } cases[] = {{"installed/My \"$aver\" a\\b `c` 'd'", true}, {"elsewhere/100% %k", false}};
+  for (const Case& c : cases) {
+    const char* place = c.place;
+    const fs::path moved = work_ / place;
+    fs::create_directories(moved.parent_path());
+    fs::rename(folder, moved);
+    folder = moved;
+    CommandResult install = RunCommand("sh " + Quote((folder / "install.sh").string()) + " " + Quote(apps.string()));
+    ASSERT_EQ(install.status, 0) << install.output;
+    EXPECT_EQ(install.output.find("warning: the folder's path holds a %") != std::string::npos, !c.launch)
+        << install.output;
+    const std::string entry = ReadText(apps / "Saver.desktop");
+    EXPECT_EQ(entry, DesktopEntry("Saver", (folder / "Saver.scr").string(), (folder / "Saver.png").string())) << place;
+    EXPECT_EQ(Tree(apps), (std::vector<std::string>{"Saver.desktop"}));  // written whole, nothing left beside
+    if (!gio || !c.launch) continue;
+    fs::remove(ran);
+    CommandResult launch =
+        RunCommand("KETRA_RAN=" + Quote(ran.string()) + " gio launch " + Quote((apps / "Saver.desktop").string()));
+    ASSERT_EQ(launch.status, 0) << launch.output;
+    for (int i = 0; i < 100 && ReadText(ran).empty(); ++i) usleep(100000);  // gio does not wait for it
+    EXPECT_EQ(ReadText(ran), (folder / "Saver.scr").string() + "\n/c\n") << place;
+  }
+}
+
+// The About dialog reads its picture from the pack as the other dialog
+// pictures are read: the export carries it from its default place or from
+// where the description's key names it.
+TEST_F(SaverExportTest, AboutLogoTravelsInThePack) {
+  struct Case {
+    const char* ini;
+    const char* source;
+  } cases[] = {
+      {"[EXPORT]\n", "SaverData/Data/Bitmap/Logo.bmp"},
+      {"[DIALOG]\nLogo=Bitmap\\about.bmp\n", "SaverData/Bitmap/about.bmp"},
+  };
+  for (const Case& c : cases) {
+    WriteText("SaverData/logo.ini", c.ini);
+    WriteText(c.source, std::string("BM logo from ") + c.source);
+    ExportResult result = ExportSaver(Request("SaverData/logo.ini"), lines_);
+    ASSERT_TRUE(result.ok) << result.message;
+    auto pack = PackOf("SaverData/OUT/Saver.scr");
+    EXPECT_EQ(Member(pack, "Data\\Bitmap\\Logo.bmp"), std::string("BM logo from ") + c.source) << c.ini;
+    fs::remove(c.source);
+  }
 }
 
 TEST_F(SaverExportTest, SecondExportReplacesTheFirstAndAFailedOneLeavesItWhole) {
@@ -173,7 +236,7 @@ TEST_F(SaverExportTest, SecondExportReplacesTheFirstAndAFailedOneLeavesItWhole) 
   EXPECT_NE(failed.message.find("writing the saver"), std::string::npos) << failed.message;
   EXPECT_EQ(ReadText("SaverData/OUT/Saver.scr"), before);
   EXPECT_EQ(Tree("SaverData/OUT"),
-            (std::vector<std::string>{"Saver.desktop", "Saver.png", "Saver.scr", "Saver.scr.xml", "settings.txt"}));
+            (std::vector<std::string>{"Saver.png", "Saver.scr", "Saver.scr.xml", "install.sh", "settings.txt"}));
   for (const auto& e : fs::directory_iterator("SaverData"))
     EXPECT_EQ(e.path().filename().string().find(".OUT.export"), std::string::npos) << e.path();
 }
@@ -214,7 +277,7 @@ TEST_F(SaverExportTest, RefusedDescriptionsTouchNothing) {
   EXPECT_TRUE(fs::exists("SaverData/cfg/settings.txt"));
 
   // A saver named as a file written beside it would be overwritten by it.
-  for (const char* name : {"settings.txt", "Saver.PNG", "Saver.desktop"}) {
+  for (const char* name : {"settings.txt", "Saver.PNG", "install.sh"}) {
     WriteText("SaverData/name.ini", std::string("[EXPORT]\nSaverFileName=") + name + "\n");
     result = ExportSaver(Request("SaverData/name.ini"), lines_);
     EXPECT_FALSE(result.ok) << name;

@@ -445,7 +445,8 @@ void BillBoards::ReadPanel() {
   if (panel == nullptr) return;
   const bool hasSelection = selectedIndex >= 0 && selectedIndex < int(list.size());
   std::string file, folder;
-  if (panel->Pressed("IDBBS_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+  if (panel->Pressed("IDBBS_Load") &&
+      ChooseEffectsTexture(*panel, "Data/Textures", "SelectTexture", "*.*", file, folder)) {
     LoadTexture(file.c_str());  // always from the billboards' folder
     panel->SetText("IDBBS_Load", TexName);
   }

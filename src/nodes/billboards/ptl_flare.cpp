@@ -149,7 +149,8 @@ void PtLFlare::ReadPanel() {
   if (panel == nullptr) return;
   if (panel->IsEvent("IDPLF_Size", 8)) Size = SliderToSize(panel->GetValue("IDPLF_Size"));
   std::string file, folder;
-  if (panel->Pressed("IDPLF_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+  if (panel->Pressed("IDPLF_Load") &&
+      ChooseEffectsTexture(*panel, "Data/Textures", "SelectTexture", "*.*", file, folder)) {
     LoadTexture(file.c_str());
     panel->SetText("IDPLF_Load", TexName);
   }

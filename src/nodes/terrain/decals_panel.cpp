@@ -124,8 +124,7 @@ void Decals::ReadPanel() {
   }
   std::string file;
   if (panel->Pressed("IDTDC_Load") && DecalSelected(*this)) {
-    TerrainTextureChooser& choose = TerrainChooseTexture();
-    if (choose && choose(kDecalSubfolder, "Select Texture", file) && !file.empty()) {
+    if (ChooseTerrainTexture(*panel, kDecalSubfolder, "Select Texture", file)) {
       Decal& d = decals[size_t(selectedDecal)];
       std::snprintf(d.texName, sizeof d.texName, "%s", file.c_str());
       d.texture = Services().textures.Load(d.texName, kDecalTextureFolder, true);

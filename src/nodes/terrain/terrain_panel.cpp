@@ -25,16 +25,15 @@ PanelControls* PanelsOf(const SceneNode& node) {
   return node.GetScene() != nullptr ? node.Services().panels : nullptr;
 }
 
-bool ChooseTexture(std::string& name) {
-  TerrainTextureChooser& choose = TerrainChooseTexture();
-  return choose && choose(kTextureSubfolder, "Select Texture", name) && !name.empty();
-}
-
 }  // namespace
 
-TerrainTextureChooser& TerrainChooseTexture() {
-  static TerrainTextureChooser chooser;
-  return chooser;
+bool ChooseTerrainTexture(PanelControls& panel, const char* subfolder, const char* title, std::string& name) {
+  FileRequest request;
+  request.title = title;
+  request.startSubfolder = subfolder;
+  request.filter = "*.*";
+  std::string folder;
+  return panel.ChooseFile(request, name, folder);
 }
 
 void Terrain::ShowPanel(bool show) {
@@ -101,11 +100,12 @@ void Terrain::ReadPanel() {
     RefreshTextureList();
   }
   std::string file;
-  if (panel->Pressed("IDTR_Add") && ChooseTexture(file)) {
+  if (panel->Pressed("IDTR_Add") && ChooseTerrainTexture(*panel, kTextureSubfolder, "Select Texture", file)) {
     AddTexture(file.c_str());  // refused past the last layer: the list shows it unchanged
     RefreshTextureList();
   }
-  if (panel->Pressed("IDTR_Load") && selectedTexture >= 1 && ChooseTexture(file)) {
+  if (panel->Pressed("IDTR_Load") && selectedTexture >= 1 &&
+      ChooseTerrainTexture(*panel, kTextureSubfolder, "Select Texture", file)) {
     ReplaceSelectedTexture(file.c_str());
     RebuildGeometry();
     RefreshTextureList();

@@ -224,7 +224,7 @@ void SkyBox::ReadPanel() {
   }
   std::string file, folder;
   if (panel->Pressed("IDSB_Load") && currentSide >= 0 && currentSide < kSkyBoxSides &&
-      ChooseEffectsTexture("Data/Textures/SkyBox", "Select Texture", "*.*", file, folder)) {
+      ChooseEffectsTexture(*panel, "Data/Textures/SkyBox", "Select Texture", "*.*", file, folder)) {
     SetSide(currentSide, file.c_str());  // always from the sky box folder
     ShowCurrentSide();
   }

@@ -14,7 +14,8 @@
 namespace {
 
 // The toolkit's event codes as PanelControls passes them.
-constexpr int kClick = 2, kEnter = 5, kValueChanged = 8, kSelectionChanged = 9, kDropDownChosen = 10;
+constexpr int kClick = 2, kEnter = 5, kValueChanged = 8, kSelectionChanged = 9, kDropDownChosen = 10,
+              kDoubleClick = 11;
 
 constexpr const char* kToolButtons[3] = {"IDTR_Up", "IDTR_Dn", "IDTR_Paint"};
 constexpr const char* kFogSliders[3] = {"IDTR_FGR", "IDTR_FGG", "IDTR_FGB"};
@@ -55,6 +56,7 @@ void Terrain::ShowPanel(bool show) {
   for (const char* name : kBrushNames) panel->AddItem("IDTR_BrushSz", name);
   panel->SetSelected("IDTR_BrushSz", brushIndex);
   for (const char* slider : kFogSliders) panel->SetRange(slider, 100);
+  panel->SetImage("IDTR_FGCLR", TextureRef());  // no picture: the control shows its colour
   CommitPanel();
 }
 
@@ -81,6 +83,7 @@ void Terrain::RefreshTextureList() {
   panel->SetSelected("IDTR_TexList", selected ? selectedTexture - 1 : -1);
   const char* name = selected ? textures[size_t(selectedTexture)].fileName : nullptr;
   panel->SetText("IDTR_Tex", name != nullptr ? name : "none");
+  panel->SetImage("IDTR_Tex", selected ? textures[size_t(selectedTexture)].texture : TextureRef());
   panel->SetText("IDTR_Load", name != nullptr ? name : "Not Loaded");
 }
 
@@ -89,6 +92,7 @@ void Terrain::CommitPanel() {
   if (panel == nullptr) return;
   for (int i = 0; i < 3; ++i) panel->SetState(kToolButtons[i], toolMode == i ? 1 : 0);
   for (int i = 0; i < 3; ++i) panel->SetValue(kFogSliders[i], int(fogColour[i] * 100 + 0.5f));
+  panel->SetColour("IDTR_FGCLR", fogColour[0], fogColour[1], fogColour[2], 1);
 }
 
 void Terrain::ReadPanel() {
@@ -136,6 +140,12 @@ void Terrain::ReadPanel() {
   for (int i = 0; i < 3; ++i)
     if (panel->IsEvent(kFogSliders[i], kValueChanged)) fogColour[i] = float(panel->GetValue(kFogSliders[i])) * 0.01f;
   // The check box has toggled itself; the node follows it.
+  // The picker writes the colour every frame while it is open; the
+  // sliders and the swatch follow it.
+  if (panel->IsEvent("IDTR_FGCLR", kDoubleClick))
+    panel->ChooseColour(&fogColour[0], &fogColour[1], &fogColour[2], nullptr);
+  if (panel->ColourPickerOpen() || panel->Pressed("IDD_CPKR_OK") || panel->Pressed("IDD_CPKR_CANCEL")) CommitPanel();
+  panel->SetColour("IDTR_FGCLR", fogColour[0], fogColour[1], fogColour[2], 1);
   if (panel->IsEvent("IDTR_fgEnable", kClick)) fogEnabled = panel->GetState("IDTR_fgEnable") != 0;
   if (panel->IsEvent("IDTR_fgDist", kEnter)) fogDistance = ParseFloatText(panel->GetText("IDTR_fgDist"));
 }

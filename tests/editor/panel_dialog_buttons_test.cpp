@@ -9,9 +9,14 @@
 
 #include "fake_panel_dialogs.h"
 #include "gui/dialogs.h"
+#include "nodes/billboards/billboards.h"
+#include "nodes/billboards/ptl_flare.h"
 #include "nodes/model/model.h"
 #include "nodes/overlay/messages.h"
+#include "nodes/terrain/decals.h"
+#include "nodes/terrain/grass.h"
 #include "nodes/terrain/terrain.h"
+#include "nodes/water/sky_box.h"
 #include "panels_fixture.h"
 #include "platform/file_io.h"
 #include "render/effect_cache.h"
@@ -189,6 +194,65 @@ TEST_F(DialogButtons, AMessagesPictureIsChosenForTheSelectedRecord) {
   Frame("IDMSG_Tx", kEventLeftUp);
   node = static_cast<Messages*>(editor->SelectedNode());
   EXPECT_STREQ(node->messages[0].txt_name, "b.png");
+}
+
+// Each picture control shows the texture its panel's file button loaded:
+// the control's image is the node's own reference to it.
+TEST_F(DialogButtons, PictureControlsShowTheChosenTexture) {
+  struct Case {
+    const char* node;      // the node type made and selected
+    const char* modifier;  // a modifier added to it, or null
+    std::vector<const char*> before;  // buttons pressed first, no dialog answered
+    const char* button;
+    const char* picture;
+    const char* file;
+    // The node's (or modifier's) reference to the loaded texture.
+    TextureRef (*texture)(SceneNode& node, GfxModifier* gfx);
+  };
+  const Case cases[] = {
+      {"BillBoards", nullptr, {}, "IDBBS_Load", "IDBBS_Tex", "lamp.png",
+       [](SceneNode& n, GfxModifier*) { return static_cast<BillBoards&>(n).texture; }},
+      {"SkyBox", nullptr, {}, "IDSB_Load", "IDSB_Tex", "up.jpg",
+       [](SceneNode& n, GfxModifier*) { return static_cast<SkyBox&>(n).sides[static_cast<SkyBox&>(n).currentSide]; }},
+      {"PointLight", "PtL Flare", {}, "IDPLF_Load", "IDPLF_Tex", "glow.png",
+       [](SceneNode&, GfxModifier* g) { return static_cast<PtLFlare*>(g)->texture; }},
+      {"Terrain", nullptr, {}, "IDTR_Add", "IDTR_Tex", "rock.jpg",
+       [](SceneNode& n, GfxModifier*) {
+         Terrain& t = static_cast<Terrain&>(n);
+         return t.textures[size_t(t.selectedTexture)].texture;
+       }},
+      {"Terrain", "Grass", {}, "IDTG_Add", "IDTG_Tex", "blades.png",
+       [](SceneNode&, GfxModifier* g) {
+         Grass* grass = static_cast<Grass*>(g);
+         return grass->layers[size_t(grass->selectedLayer)].texture;
+       }},
+      {"Terrain", "Decals", {"IDTDC_Add"}, "IDTDC_Load", "IDTDC_Tex", "tracks.png",
+       [](SceneNode&, GfxModifier* g) {
+         Decals* decals = static_cast<Decals*>(g);
+         return decals->decals[size_t(decals->selectedDecal)].texture;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    SceneNode* node = editor->CreateNodeFromType(c.node);
+    ASSERT_NE(node, nullptr);
+    GfxModifier* gfx = c.modifier != nullptr ? editor->AddModifier(c.modifier) : nullptr;
+    if (c.modifier != nullptr) {
+      ASSERT_NE(gfx, nullptr);
+    }
+    dialogs.answer = "";
+    for (const char* press : c.before) Frame(press, kEventLeftUp);
+    dialogs.answer = c.file, dialogs.answerFolder = "";
+    Frame(c.button, kEventLeftUp);
+    node = editor->SelectedNode();
+    gfx = c.modifier != nullptr ? node->modifiers.back() : nullptr;
+    const TextureRef texture = c.texture(*node, gfx);
+    EXPECT_STREQ(texture.name, c.file);
+    EXPECT_GE(texture.index, 0);
+    const TextureRef shown = gui.GetImage(c.picture);
+    EXPECT_EQ(shown.index, texture.index);
+    EXPECT_STREQ(shown.name, c.file);
+  }
 }
 
 class FogPicker : public DialogButtons {

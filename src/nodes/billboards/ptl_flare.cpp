@@ -141,6 +141,7 @@ void PtLFlare::ShowPanel(bool show) {
   PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr || !show) return;
   panel->SetText("IDPLF_Load", TexName);
+  panel->SetImage("IDPLF_Tex", texture);
   panel->SetValue("IDPLF_Size", SizeToSlider(Size));
 }
 
@@ -153,5 +154,6 @@ void PtLFlare::ReadPanel() {
       ChooseEffectsTexture(*panel, "Data/Textures", "SelectTexture", "*.*", file, folder)) {
     LoadTexture(file.c_str());
     panel->SetText("IDPLF_Load", TexName);
+    panel->SetImage("IDPLF_Tex", texture);
   }
 }

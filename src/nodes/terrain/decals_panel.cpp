@@ -88,6 +88,7 @@ void Decals::RefreshPanel() {
   panel->SetSelected("IDTDC_TexList", selectedDecal);
   const char* name = selectedDecal >= 0 ? decals[size_t(selectedDecal)].texName : nullptr;
   panel->SetText("IDTDC_Tex", name != nullptr ? name : "none");
+  panel->SetImage("IDTDC_Tex", name != nullptr ? decals[size_t(selectedDecal)].texture : TextureRef());
   panel->SetText("IDTDC_Load", name != nullptr ? name : "Not Loaded");
   CommitPanel();  // the alpha of the decal now selected
 }

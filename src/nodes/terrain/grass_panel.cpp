@@ -55,6 +55,7 @@ void Grass::RefreshLayerList() {
   panel->SetSelected("IDTG_TexList", selectedLayer);
   const GrassLayer* layer = selectedLayer >= 0 ? &layers[size_t(selectedLayer)] : nullptr;
   panel->SetText("IDTG_Tex", layer != nullptr ? layer->texName : "none");
+  panel->SetImage("IDTG_Tex", layer != nullptr ? layer->texture : TextureRef());
   panel->SetText("IDTG_Load", layer != nullptr ? layer->texName : "Not Loaded");
   for (const SizeEdit& e : kSizeEdits) {
     char text[32] = "";

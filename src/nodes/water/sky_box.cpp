@@ -211,6 +211,7 @@ void SkyBox::ShowCurrentSide() {
   PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr || currentSide < 0 || currentSide >= kSkyBoxSides) return;
   panel->SetText("IDSB_Load", sideFiles[currentSide][0] != '\0' ? sideFiles[currentSide] : "Not Loaded");
+  panel->SetImage("IDSB_Tex", sides[currentSide]);
 }
 
 void SkyBox::ReadPanel() {

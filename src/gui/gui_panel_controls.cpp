@@ -4,6 +4,7 @@
 
 #include "gui/dialogs.h"
 #include "gui/gui_manager.h"
+#include "gui/material_rollout.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -79,3 +80,9 @@ bool GuiPanelControls::ChooseColour(float* r, float* g, float* b, float* a) {
 }
 
 bool GuiPanelControls::ColourPickerOpen() { return gui_.ModalState() == 1; }
+
+void GuiPanelControls::ShowMaterial(const char* dialog, Material* material) {
+  ShowMaterialRollout(gui_, dialog, material);
+}
+
+bool GuiPanelControls::ReadMaterial(Material& material) { return ReadMaterialValues(gui_, material); }

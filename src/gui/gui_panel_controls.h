@@ -50,6 +50,9 @@ class GuiPanelControls final : public PanelControls {
   // Over the GuiManager's own picker window (gui/dialogs.h).
   bool ChooseColour(float* r, float* g, float* b, float* a) override;
   bool ColourPickerOpen() override;
+  // Over gui/material_rollout.h.
+  void ShowMaterial(const char* dialog, Material* material) override;
+  bool ReadMaterial(Material& material) override;
 
   void SetDialogs(PanelDialogs& dialogs) { dialogs_ = &dialogs; }
 

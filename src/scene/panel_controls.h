@@ -7,6 +7,7 @@
 
 #include <string>
 
+class Material;
 struct TextureRef;
 
 // What a panel asks of a file dialog.
@@ -66,4 +67,13 @@ class PanelControls {
   virtual bool ChooseColour(float*, float*, float*, float*) { return false; }
   // True while the colour picker is open.
   virtual bool ColourPickerOpen() { return false; }
+
+  // A material's parameters in a rollout of the dialog (under the panel):
+  // the rollout of the material's template shows its values and the
+  // dialog's other material rollouts hide; null hides them all.
+  virtual void ShowMaterial(const char*, Material*) {}
+  // Once per frame while shown: the frame's edit of the material's values
+  // (Enter in a box, the colour picker opened on a colour, which then
+  // changes it live). True when a value was written or the picker opened.
+  virtual bool ReadMaterial(Material&) { return false; }
 };

@@ -3,6 +3,7 @@
 // messages' pictures and the terrain's fog colour picker. Each change is one
 // undo step that gives back the scene's text; a cancelled dialog changes
 // nothing and records nothing.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,6 +254,90 @@ TEST_F(DialogButtons, PictureControlsShowTheChosenTexture) {
     EXPECT_EQ(shown.index, texture.index);
     EXPECT_STREQ(shown.name, c.file);
   }
+}
+
+// The shown sub-material's parameters in the rollout under the model panel:
+// one row per template parameter, edited with Enter or the colour picker,
+// each edit one undo step.
+TEST_F(DialogButtons, TheMaterialRolloutEditsTheShownSubMaterial) {
+  auto* model = static_cast<Model*>(Make("Model"));
+  ASSERT_NE(model, nullptr);
+  ASSERT_TRUE(model->ChooseTemplate("Phong"));
+  editor->CommitEdit();
+  model->RefreshPanel();
+  const char* rollout = "rolloutmtl_Phong";
+  ASSERT_NE(gui.FindWidget(rollout), nullptr);
+  EXPECT_TRUE(gui.IsVisible(rollout));
+  EXPECT_STREQ(gui.GetText(rollout), "Material properties");
+  EXPECT_FLOAT_EQ(gui.GetHeight(rollout), 5 * 24);  // four parameters and a row
+  // The Phong template: Color, ambient_pow, specular_pow, specular_k.
+  struct Row {
+    int param;
+    const char* label;
+    const char* shown;  // an edit box's text, "" for a swatch
+  };
+  for (const Row& r : {Row{0, "Color", ""}, Row{1, "ambient_pow", "0.2000"}, Row{3, "specular_k", "32.0000"}}) {
+    SCOPED_TRACE(r.label);
+    char label[128], value[128];
+    std::snprintf(label, sizeof label, "rollout_widgetmtl_%s%i", rollout, 2 * r.param);
+    std::snprintf(value, sizeof value, "rolloutmtl_widget_%s%i", rollout, 2 * r.param + 1);
+    EXPECT_STREQ(gui.GetText(label), r.label);
+    ASSERT_NE(gui.FindWidget(value), nullptr);
+    if (r.shown[0] != '\0') {
+      EXPECT_STREQ(gui.GetText(value), r.shown);
+    }
+  }
+  // The Single template's rollout stays hidden (or unbuilt) while Phong's shows.
+  EXPECT_FALSE(gui.IsVisible("rolloutmtl_Single"));
+
+  // Enter in a box: the value reaches the material; text that is no number gives 0.
+  struct Edit {
+    const char* typed;
+    float value;
+    const char* shown;
+  };
+  const char* box = "rolloutmtl_widget_rolloutmtl_Phong3";  // ambient_pow
+  for (const Edit& e : {Edit{"0.75", 0.75f, "0.7500"}, Edit{"dim", 0, "0.0000"}}) {
+    SCOPED_TRACE(e.typed);
+    const std::string before = Text();
+    gui.SetText(box, e.typed);
+    Frame(box, kEventEnter);
+    model = static_cast<Model*>(editor->SelectedNode());
+    float ambient = -1;
+    ASSERT_TRUE(model->subMaterials[0].material->GetFloat("ambient_pow", ambient));
+    EXPECT_FLOAT_EQ(ambient, e.value);
+    EXPECT_STREQ(gui.GetText(box), e.shown);
+    ExpectOneStep(before, Text());
+  }
+
+  // A double click on the colour swatch: the picker edits the colour; Ok ends one step.
+  const std::string before = Text();
+  const int states = editor->History().StateCount();
+  const char* swatch = "rolloutmtl_widget_rolloutmtl_Phong1";
+  Frame(swatch, kEventDoubleClick);
+  ASSERT_EQ(gui.ModalState(), 1);
+  auto* picker = static_cast<ColorPickerWindow*>(gui.FindWidget("IDD_ColorPicker"));
+  picker->R = 0.5f, picker->G = 0.25f, picker->B = 0;
+  Frame("IDD_CPKR_PALLETE", kEventLeftUp);
+  EXPECT_EQ(editor->History().StateCount(), states);
+  float shown[4];
+  gui.GetColor(swatch, shown[0], shown[1], shown[2], shown[3]);
+  EXPECT_FLOAT_EQ(shown[1], 0.25f);
+  Frame("IDD_CPKR_OK", kEventLeftUp);
+  model = static_cast<Model*>(editor->SelectedNode());
+  float r = 0, g = 0, b = 0, a = 0;
+  ASSERT_TRUE(model->subMaterials[0].material->GetColor("Color", r, g, b, a));
+  EXPECT_FLOAT_EQ(r, 0.5f);
+  EXPECT_FLOAT_EQ(b, 0);
+  EXPECT_EQ(editor->History().StateCount(), states + 1);
+  ExpectOneStep(before, Text());
+
+  // Another template chosen: its rollout shows, Phong's hides.
+  gui.SetSelected("ID_EMD_Th", 0);
+  ASSERT_STREQ(gui.GetItem("ID_EMD_Th", 0), "Single");
+  Frame("ID_EMD_Th", kEventDropDownChosen);
+  EXPECT_TRUE(gui.IsVisible("rolloutmtl_Single"));
+  EXPECT_FALSE(gui.IsVisible(rollout));
 }
 
 class FogPicker : public DialogButtons {

@@ -600,6 +600,7 @@ void Model::RefreshPanel() {
 
   panel->SetRange("IDEMD_AlphaRef", kAlphaRefSteps);
   panel->SetValue("IDEMD_AlphaRef", int(std::lround(sub.AlphaRef * kAlphaRefSteps)));
+  panel->ShowMaterial("IDD_EMD", sub.material);
 }
 
 void Model::ReadPanel() {
@@ -615,10 +616,8 @@ void Model::ReadPanel() {
     SetAnimGraph("", "");
     refresh = true;
   }
-  if (panel->Pressed("ID_EMD_EMDLoad")) refresh = LoadModelWithDialog(*panel) || refresh;
-  if (panel->Pressed("ID_EMD_ESALoad")) refresh = LoadAnimGraphWithDialog(*panel) || refresh;
-  if (panel->Pressed("ID_EMD_ReloadTex")) ReloadTextures();
-  if (panel->Pressed("ID_EMD_SaveMtl")) refresh = SaveMaterialWithDialog(*panel) || refresh;
+  // The shown sub-material's values are edited in its material rollout.
+  if (sub.material != nullptr) panel->ReadMaterial(*sub.material);
   if (panel->IsEvent("IDEMD_AlphaRef", kValueChanged))
     sub.AlphaRef = float(std::clamp(panel->GetValue("IDEMD_AlphaRef"), 0, kAlphaRefSteps)) * 0.01f;
   if (panel->IsEvent("ID_EMD_DL", kDropDownChosen) || panel->IsEvent("ID_EMD_DL", kSelectionChanged)) {
@@ -642,6 +641,11 @@ void Model::ReadPanel() {
     if (index >= 0 && size_t(index) < templates.Count()) ChooseTemplate(templates.At(size_t(index)).name);
     refresh = true;
   }
+  // Last: a new model file may rebuild the sub-material list under sub.
+  if (panel->Pressed("ID_EMD_EMDLoad")) refresh = LoadModelWithDialog(*panel) || refresh;
+  if (panel->Pressed("ID_EMD_ESALoad")) refresh = LoadAnimGraphWithDialog(*panel) || refresh;
+  if (panel->Pressed("ID_EMD_ReloadTex")) ReloadTextures();
+  if (panel->Pressed("ID_EMD_SaveMtl")) refresh = SaveMaterialWithDialog(*panel) || refresh;
   if (refresh) RefreshPanel();
 }
 

@@ -17,3 +17,7 @@ if(XVFB_RUN_PICKER AND XDOTOOL_PICKER)
                    ${KETRA_EDITOR_DATA_DIR} ${CMAKE_CURRENT_BINARY_DIR}/editor_fog_picker_xvfb)
   set_tests_properties(editor_fog_picker_xvfb PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
+# The model's textures reloaded, on a headless device.
+ketra_add_test(editor_model_reload_textures_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/model_reload_textures_test.cpp
+  LIBS ketra_nodes ketra_platform_sdl ketra_test_support)

@@ -21,3 +21,12 @@ endif()
 ketra_add_test(editor_model_reload_textures_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/model_reload_textures_test.cpp
   LIBS ketra_nodes ketra_platform_sdl ketra_test_support)
+# A model's material typed into its rollout and saved through the platform's save dialog.
+if(XVFB_RUN_PICKER AND XDOTOOL_PICKER)
+  add_test(NAME editor_model_material_xvfb
+           COMMAND ${XVFB_RUN_PICKER} -a -s "-screen 0 1280x1024x24"
+                   ${CMAKE_CURRENT_LIST_DIR}/model_material_xvfb_test.sh $<TARGET_FILE:ketra3d-editor>
+                   ${KETRA_EDITOR_DATA_DIR} ${PROJECT_SOURCE_DIR}/data ${KETRA_TEST_DATA}/emd/cube_0305.emd
+                   ${CMAKE_CURRENT_BINARY_DIR}/editor_model_material_xvfb)
+  set_tests_properties(editor_model_material_xvfb PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

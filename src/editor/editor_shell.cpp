@@ -16,13 +16,10 @@
 #include "editor/editor_overlays.h"
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
-#include "gui/dialogs.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_panel_controls.h"
 #include "log/log.h"
 #include "nodes/all_types.h"
-#include "nodes/billboards/texture_chooser.h"
-#include "nodes/terrain/terrain.h"
 #include "platform/image_io.h"
 #include "platform/input_devices.h"
 #include "platform/window_system.h"
@@ -243,16 +240,9 @@ int RunEditorShell(const EditorShellOptions& options) {
   LoadEditorWindows(gui, root, errors, warnings);
   std::fputs((warnings + errors).c_str(), stderr);
 
-  // The type panels reach their controls, and their load buttons the file
-  // chooser, through the scene's services and the families' hooks.
+  // The type panels reach their controls and dialogs through the scene's services.
   GuiPanelControls panelControls(gui);
   services.panels = &panelControls;
-  TerrainChooseTexture() = [](const char* subfolder, const char*, std::string& name) {
-    std::string folder;
-    return ChooseFile(name, folder, subfolder, "*.*");
-  };
-  EffectsChooseTexture() = [](const char* subfolder, const char*, const char* filter, std::string& name,
-                              std::string& folder) { return ChooseFile(name, folder, subfolder, filter); };
 
   SceneEditor editor(scene, gui);
   EditorLayout layout;
@@ -381,8 +371,6 @@ int RunEditorShell(const EditorShellOptions& options) {
   std::fflush(stdout);
   scene.Clear();
   services.panels = nullptr;
-  TerrainChooseTexture() = nullptr;
-  EffectsChooseTexture() = nullptr;
   services.post.Release();
   services.textures.ReleaseAll();
   TheSoundSystem().Free();

@@ -67,8 +67,10 @@ void SceneEditor::HandlePanelEvents() {
   if (Clicked(gui, "IDNE_Active")) SetActiveOnStartUp(gui.GetState("IDNE_Active") != 0);
   if (Clicked(gui, "IDNE_Show")) SetShowOnStartUp(gui.GetState("IDNE_Show") != 0);
 
-  // A transform dialog's session is one step, recorded by its Ok or Cancel.
-  bool dialogOpen = gui.IsVisible("IDD_NODEMOVE") || gui.IsVisible("IDD_NODEROTATE") || gui.IsVisible("IDD_NODESCALE");
+  // A transform dialog's or the colour picker's session is one step,
+  // recorded by its Ok or Cancel (the picker changes its colour every frame).
+  bool dialogOpen = gui.IsVisible("IDD_NODEMOVE") || gui.IsVisible("IDD_NODEROTATE") ||
+                    gui.IsVisible("IDD_NODESCALE") || gui.ModalState() == 1;
   if (!dialogOpen && (edited || (gui.EventCode() != kEventNone && EndsAnAction(gui.EventCode())))) CommitEdit();
 }
 

@@ -257,23 +257,45 @@ bool RelativeToWorkingFolder(const std::string& workingFolder, const std::string
   return !name.empty();
 }
 
-bool ChooseFile(std::string& outName, std::string& outFolder, const char* startSubfolder, const char* filter) {
+namespace {
+using PlatformChooser = bool (*)(const char* title, const char* startFolder, const char* filter,
+                                 const char* defaultExtension, std::string& chosenPath);
+
+bool ChooseRelative(PlatformChooser chooser, std::string& outName, std::string& outFolder, const char* startSubfolder,
+                    const char* filter, const char* title, const char* defaultExtension) {
   char cwd[4096];
   if (getcwd(cwd, sizeof(cwd)) == nullptr) return false;
   std::string start = std::string(cwd) + "/" + (startSubfolder != nullptr ? startSubfolder : "");
   std::replace(start.begin(), start.end(), '\\', '/');
   std::string chosen;
-  bool picked = OpenFileDialog("Open File", start.c_str(), filter != nullptr ? filter : "", chosen);
+  bool picked = chooser(title != nullptr ? title : "Open File", start.c_str(), filter != nullptr ? filter : "",
+                        defaultExtension != nullptr ? defaultExtension : "", chosen);
   if (chdir(cwd) != 0) return false;  // the dialog may have moved it
   if (!picked) return false;
   std::string name, folder;
   if (!RelativeToWorkingFolder(cwd, chosen, name, folder)) {
     // Scenes store file names relative to the working folder, so a file
     // elsewhere could never be found again.
-    ShowMessageBox("The file must lie inside the working folder.", "Open File", MessageBoxKind::kWarning);
+    ShowMessageBox("The file must lie inside the working folder.", title != nullptr ? title : "Open File",
+                   MessageBoxKind::kWarning);
     return false;
   }
   outName = name;
   outFolder = folder;
   return true;
+}
+
+bool OpenChooser(const char* title, const char* startFolder, const char* filter, const char*, std::string& chosen) {
+  return OpenFileDialog(title, startFolder, filter, chosen);
+}
+}  // namespace
+
+bool ChooseFile(std::string& outName, std::string& outFolder, const char* startSubfolder, const char* filter,
+                const char* title) {
+  return ChooseRelative(&OpenChooser, outName, outFolder, startSubfolder, filter, title, "");
+}
+
+bool ChooseFileToSave(std::string& outName, std::string& outFolder, const char* startSubfolder, const char* filter,
+                      const char* title, const char* defaultExtension) {
+  return ChooseRelative(&SaveFileDialog, outName, outFolder, startSubfolder, filter, title, defaultExtension);
 }

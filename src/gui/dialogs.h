@@ -52,10 +52,16 @@ constexpr uint32_t kDialogTitleColour = 0xFF37379B;
 bool RelativeToWorkingFolder(const std::string& workingFolder, const std::string& chosen, std::string& name,
                              std::string& folder);
 
-// Shows the platform's open-file dialog titled "Open File" in the working
+// Shows the platform's open-file dialog titled title in the working
 // folder + startSubfolder, for files matching filter (a pattern such as
 // "*.tga", or empty for all). On a choice inside the working folder, writes
 // the name and the relative folder and returns true; a cancelled dialog
 // changes nothing; a file outside the working folder is refused with a
 // message. The working folder is the same afterwards.
-bool ChooseFile(std::string& outName, std::string& outFolder, const char* startSubfolder, const char* filter);
+bool ChooseFile(std::string& outName, std::string& outFolder, const char* startSubfolder, const char* filter,
+                const char* title = "Open File");
+// The same with the platform's save dialog: the file need not exist, and
+// defaultExtension (without the dot, may be empty) is added to a name typed
+// without one.
+bool ChooseFileToSave(std::string& outName, std::string& outFolder, const char* startSubfolder, const char* filter,
+                      const char* title, const char* defaultExtension);

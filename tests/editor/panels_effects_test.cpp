@@ -18,11 +18,11 @@
 #include "editor/scene_editor.h"
 #include "gui/gui_description.h"
 #include "gui/gui_manager.h"
+#include "fake_panel_dialogs.h"
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
 #include "nodes/billboards/billboards.h"
 #include "nodes/billboards/ptl_flare.h"
-#include "nodes/billboards/texture_chooser.h"
 #include "nodes/particles/particale_emmiter.h"
 #include "nodes/particles/particale_model_box_emmiter.h"
 #include "nodes/particles/particale_model_emmiter.h"
@@ -638,16 +638,12 @@ class TextureButtons : public EffectsPanels {
  protected:
   void SetUp() override {
     EffectsPanels::SetUp();
-    EffectsChooseTexture() = [this](const char* start, const char* title, const char*, std::string& name,
-                                    std::string& folder) {
-      asked.push_back(std::string(start) + "|" + title);
-      name = answer, folder = answerFolder;
-      return !answer.empty();
-    };
+    controls.SetDialogs(dialogs);
   }
-  void TearDown() override { EffectsChooseTexture() = nullptr; }
-  std::string answer, answerFolder;
-  std::vector<std::string> asked;
+  FakePanelDialogs dialogs;
+  std::string& answer = dialogs.answer;
+  std::string& answerFolder = dialogs.answerFolder;
+  std::vector<std::string>& asked = dialogs.asked;
 };
 
 TEST_F(TextureButtons, EachLoadButtonTakesTheChosenFileOrKeepsItsOwnWhenCancelled) {

@@ -13,6 +13,7 @@
 #include "editor_fixture.h"
 #include "gui/gui_description.h"
 #include "gui/gui_manager.h"
+#include "fake_panel_dialogs.h"
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
 #include "nodes/terrain/decals.h"
@@ -51,18 +52,12 @@ class TerrainPanel : public ::testing::Test {
         gui, GuiDataPath(KETRA_EDITOR_DATA_DIR, "Data\\Editor\\Node GUI\\Terra_GUI.txt"), "IDW_Host");
     EXPECT_TRUE(loaded.ok) << loaded.error;
     offline.services.panels = &controls;
+    controls.SetDialogs(dialogs);
     scene.Initialise();
     terrain = static_cast<Terrain*>(scene.CreateNode("Terrain"));
     scene.AddNode(terrain);
     GiveBrushes(*terrain);
-    TerrainChooseTexture() = [this](const char* subfolder, const char* title, std::string& name) {
-      asked.push_back(std::string(subfolder) + "|" + title);
-      if (chosen.empty()) return false;
-      name = chosen;
-      return true;
-    };
   }
-  ~TerrainPanel() override { TerrainChooseTexture() = nullptr; }
 
   // The frame's event on a control, then the node's panel reading.
   void Event(const char* name, int code) {
@@ -84,8 +79,9 @@ class TerrainPanel : public ::testing::Test {
   DevicelessServices offline;
   Scene scene{ProgramTypes(), offline};
   Terrain* terrain = nullptr;
-  std::string chosen;               // the file the fake chooser answers; "" cancels
-  std::vector<std::string> asked;  // "subfolder|title" per question
+  FakePanelDialogs dialogs;
+  std::string& chosen = dialogs.answer;            // the file the fake chooser answers; "" cancels
+  std::vector<std::string>& asked = dialogs.asked;  // "subfolder|title" per question
   uint32_t timeMs = 10000;
 };
 

@@ -418,6 +418,7 @@ void BillBoards::ShowPanel(bool show) {
   PanelControls* panel = PanelOf(*this);
   if (panel == nullptr || !show) return;
   panel->SetText("IDBBS_Load", TexName);
+  panel->SetImage("IDBBS_Tex", texture);
   panel->SetStyle("IDBBS_Sz", 4);
   panel->SetStyle("IDBBS_Power", 4);
   panel->SetStyle("IDBBS_UseAlpha", 2);
@@ -445,9 +446,11 @@ void BillBoards::ReadPanel() {
   if (panel == nullptr) return;
   const bool hasSelection = selectedIndex >= 0 && selectedIndex < int(list.size());
   std::string file, folder;
-  if (panel->Pressed("IDBBS_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+  if (panel->Pressed("IDBBS_Load") &&
+      ChooseEffectsTexture(*panel, "Data/Textures", "SelectTexture", "*.*", file, folder)) {
     LoadTexture(file.c_str());  // always from the billboards' folder
     panel->SetText("IDBBS_Load", TexName);
+    panel->SetImage("IDBBS_Tex", texture);
   }
   if (panel->IsEvent("IDBBS_Sz", 5) || panel->IsEvent("IDBBS_Power", 5)) CommitPanel();
   if (panel->Pressed("IDBBS_Apply") && hasSelection) {

@@ -141,6 +141,7 @@ void PtLFlare::ShowPanel(bool show) {
   PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr || !show) return;
   panel->SetText("IDPLF_Load", TexName);
+  panel->SetImage("IDPLF_Tex", texture);
   panel->SetValue("IDPLF_Size", SizeToSlider(Size));
 }
 
@@ -149,8 +150,10 @@ void PtLFlare::ReadPanel() {
   if (panel == nullptr) return;
   if (panel->IsEvent("IDPLF_Size", 8)) Size = SliderToSize(panel->GetValue("IDPLF_Size"));
   std::string file, folder;
-  if (panel->Pressed("IDPLF_Load") && ChooseEffectsTexture("Data/Textures", "SelectTexture", "*.*", file, folder)) {
+  if (panel->Pressed("IDPLF_Load") &&
+      ChooseEffectsTexture(*panel, "Data/Textures", "SelectTexture", "*.*", file, folder)) {
     LoadTexture(file.c_str());
     panel->SetText("IDPLF_Load", TexName);
+    panel->SetImage("IDPLF_Tex", texture);
   }
 }

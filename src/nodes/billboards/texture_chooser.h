@@ -1,25 +1,20 @@
-// The texture file chooser of the billboard, flare, sky and water panels:
-// the program (the editor) sets it to its open-file dialog; the panels' load
-// buttons call it. Unset, those buttons do nothing.
+// The texture dialog of the billboard, flare, sky and water panels: the
+// panel's open-file dialog, so each load button asks the same way.
 #pragma once
 
-#include <functional>
 #include <string>
 
-// Opens the chooser titled title in the working folder + startSubfolder for
+#include "scene/panel_controls.h"
+
+// Opens the dialog titled title in the working folder + startSubfolder for
 // files matching filter; on a choice writes the file's name and its folder
-// relative to the working folder and returns true; false when cancelled.
-using EffectsTextureChooser = std::function<bool(const char* startSubfolder, const char* title, const char* filter,
-                                                 std::string& name, std::string& folder)>;
-
-inline EffectsTextureChooser& EffectsChooseTexture() {
-  static EffectsTextureChooser chooser;
-  return chooser;
-}
-
-// The chooser's answer, or false when there is no chooser or no file chosen.
-inline bool ChooseEffectsTexture(const char* startSubfolder, const char* title, const char* filter, std::string& name,
-                                 std::string& folder) {
-  const EffectsTextureChooser& chooser = EffectsChooseTexture();
-  return chooser && chooser(startSubfolder, title, filter, name, folder) && !name.empty();
+// relative to the working folder and returns true; false when cancelled or
+// without a dialog.
+inline bool ChooseEffectsTexture(PanelControls& panel, const char* startSubfolder, const char* title,
+                                 const char* filter, std::string& name, std::string& folder) {
+  FileRequest request;
+  request.title = title;
+  request.startSubfolder = startSubfolder;
+  request.filter = filter;
+  return panel.ChooseFile(request, name, folder);
 }

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/approach.h"
 #include "model/anim_controller.h"
 #include "model/model_folders.h"
 #include "render/render_device.h"
+#include "render/texture_cache.h"
 #include "base/fixed_text.h"
 #include "scene/field_table.h"
 #include "scene/panel_controls.h"
@@ -598,6 +600,7 @@ void Model::RefreshPanel() {
 
   panel->SetRange("IDEMD_AlphaRef", kAlphaRefSteps);
   panel->SetValue("IDEMD_AlphaRef", int(std::lround(sub.AlphaRef * kAlphaRefSteps)));
+  panel->ShowMaterial("IDD_EMD", sub.material);
 }
 
 void Model::ReadPanel() {
@@ -613,6 +616,8 @@ void Model::ReadPanel() {
     SetAnimGraph("", "");
     refresh = true;
   }
+  // The shown sub-material's values are edited in its material rollout.
+  if (sub.material != nullptr) panel->ReadMaterial(*sub.material);
   if (panel->IsEvent("IDEMD_AlphaRef", kValueChanged))
     sub.AlphaRef = float(std::clamp(panel->GetValue("IDEMD_AlphaRef"), 0, kAlphaRefSteps)) * 0.01f;
   if (panel->IsEvent("ID_EMD_DL", kDropDownChosen) || panel->IsEvent("ID_EMD_DL", kSelectionChanged)) {
@@ -636,7 +641,90 @@ void Model::ReadPanel() {
     if (index >= 0 && size_t(index) < templates.Count()) ChooseTemplate(templates.At(size_t(index)).name);
     refresh = true;
   }
+  // Last: a new model file may rebuild the sub-material list under sub.
+  if (panel->Pressed("ID_EMD_EMDLoad")) refresh = LoadModelWithDialog(*panel) || refresh;
+  if (panel->Pressed("ID_EMD_ESALoad")) refresh = LoadAnimGraphWithDialog(*panel) || refresh;
+  if (panel->Pressed("ID_EMD_ReloadTex")) ReloadTextures();
+  if (panel->Pressed("ID_EMD_SaveMtl")) refresh = SaveMaterialWithDialog(*panel) || refresh;
   if (refresh) RefreshPanel();
+}
+
+bool Model::LoadModelWithDialog(PanelControls& panel) {
+  FileRequest request;
+  request.title = "Select Model";
+  request.startSubfolder = "\\Data\\";
+  request.filter = "*.emd";
+  request.defaultExtension = "emd";
+  std::string name, folder;
+  if (!panel.ChooseFile(request, name, folder)) return false;
+  // A file directly in the working folder: an empty folder would mean the meshes' folder.
+  if (folder.empty()) folder = "./";
+  if (name.size() >= sizeof(fileName) || folder.size() >= sizeof(path)) return false;
+  // A file that does not load changes nothing: the name would no longer say what is drawn.
+  if (!Services().meshes.Loaded(Services().meshes.Load(name.c_str(), folder.c_str()))) return false;
+  SetModelFile(name.c_str(), folder.c_str());
+  if (animGraphName[0] != '\0' && controller_ == nullptr) SetAnimGraph(animGraphName, animGraphPath);
+  return true;
+}
+
+bool Model::LoadAnimGraphWithDialog(PanelControls& panel) {
+  FileRequest request;
+  request.title = "Select Model";
+  request.filter = "*.eap";
+  std::string name, folder;
+  if (!panel.ChooseFile(request, name, folder)) return false;
+  if (name.size() >= sizeof(animGraphName) || folder.size() >= sizeof(animGraphPath)) return false;
+  SetAnimGraph(name.c_str(), folder.c_str());
+  return true;
+}
+
+void Model::ReloadTextures() {
+  EmdMesh* mesh = Services().meshes.Mesh(mesh_);
+  if (mesh == nullptr) return;
+  TextureCache& textures = Services().textures;
+  for (int m = 0; m < mesh->GetMaterialCount(); ++m) {
+    const EmdMeshMaterial& material = mesh->Material(m);
+    for (int t = 0; t < material.textureCount; ++t) {
+      // Unloaded, the entry keeps its place: the load fills the same index again.
+      const TextureEntry* entry = textures.Unload(material.textures[t].index);
+      if (entry == nullptr) continue;
+      const std::string name = entry->name, folder = entry->folder;
+      textures.Load(name.c_str(), folder.c_str(), true);
+    }
+  }
+}
+
+bool Model::SaveMaterialWithDialog(PanelControls& panel) {
+  CompleteSubMaterials();
+  ModelSubMaterial& sub = subMaterials[size_t(shownSubMaterial)];
+  if (sub.material == nullptr) return false;
+  FileRequest request;
+  request.title = "Save material to file";
+  request.startSubfolder = "\\Data\\Shaders\\EMD\\";
+  request.filter = "*.mtl";
+  request.defaultExtension = "mtl";
+  std::string name, folder;
+  if (!panel.ChooseSaveFile(request, name, folder)) return false;
+  // The template is named after the file, without its extension.
+  const size_t dot = name.rfind('.');
+  const std::string templateName = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  if (templateName.empty() || templateName.size() >= sizeof(sub.technique)) {
+    panel.ShowMessage("Can't use this name", "Erorroe");
+    return false;
+  }
+  MaterialTemplateList& templates = Services().effects.Templates();
+  if (templates.SaveAsTemplate(*sub.material, templateName.c_str()) == 2) {
+    panel.ShowMessage("Can't use this name", "Erorroe");
+    return false;
+  }
+  std::string error;
+  const std::string file = folder + templateName + ".mtl";
+  if (!WriteMaterialFile(*sub.material, file, &error)) {
+    panel.ShowMessage(("Can't write " + file + ": " + error).c_str(), "Erorroe");
+  }
+  // The sub-material now names the saved template, which holds its values.
+  CopyText(sub.technique, templateName.c_str());
+  return true;
 }
 
 bool Model::ChooseTemplate(const char* name) {

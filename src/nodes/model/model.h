@@ -15,6 +15,7 @@
 #include "scene/transform_gizmo.h"
 
 class AnimController;
+class PanelControls;
 struct AnimEventParams;
 
 // One sub-material: which template (technique) draws a part of the model, its
@@ -67,6 +68,15 @@ class Model : public SceneNode {
   void ReadPanel() override;
   // Fills the combos and values from the node (ShowPanel calls it).
   void RefreshPanel();
+  // The file buttons: the model file or the animation graph chosen with the
+  // panel's dialog and loaded; the shown sub-material saved as a ".mtl"
+  // template named after the chosen file (a shipped template's name is
+  // refused with a message), which it then names. True when the node changed.
+  bool LoadModelWithDialog(PanelControls& panel);
+  bool LoadAnimGraphWithDialog(PanelControls& panel);
+  bool SaveMaterialWithDialog(PanelControls& panel);
+  // The mesh's textures released and read again from their files.
+  void ReloadTextures();
   // The shown sub-material takes a new material from the named template, and
   // the node the template's "Color"; false when there is no such template.
   bool ChooseTemplate(const char* name);

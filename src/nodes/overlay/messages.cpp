@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/c_random.h"
 #include "base/xml_values.h"
@@ -235,6 +236,22 @@ void Messages::ReadPanel() {
     CommitPanel();
     selectedInEditor = panel->GetSelected("IDMSG_MList");
     RefreshList();
+  }
+  std::string name, folder;
+  if (panel->Pressed("IDMSG_Tx") && selectedInEditor >= 0 && selectedInEditor < int(messages.size())) {
+    FileRequest request;
+    request.startSubfolder = "\\Data\\";
+    request.filter = "*.*";
+    // A name or folder the record cannot hold whole would name another file: refused.
+    if (panel->ChooseFile(request, name, folder) && name.size() < sizeof(MessageRecord::txt_name) &&
+        folder.size() < sizeof(MessageRecord::txt_path)) {
+      CommitPanel();
+      MessageRecord& record = messages[size_t(selectedInEditor)];
+      std::snprintf(record.txt_name, sizeof record.txt_name, "%s", name.c_str());
+      std::snprintf(record.txt_path, sizeof record.txt_path, "%s", folder.c_str());
+      record.picture = Services().textures.Load(record.txt_name, record.txt_path, true);
+      RefreshList();
+    }
   }
   bool entered = false;
   for (const RecordBox& box : kRecordBoxes) entered = entered || panel->IsEvent(box.name, 5);

@@ -88,6 +88,7 @@ void Decals::RefreshPanel() {
   panel->SetSelected("IDTDC_TexList", selectedDecal);
   const char* name = selectedDecal >= 0 ? decals[size_t(selectedDecal)].texName : nullptr;
   panel->SetText("IDTDC_Tex", name != nullptr ? name : "none");
+  panel->SetImage("IDTDC_Tex", name != nullptr ? decals[size_t(selectedDecal)].texture : TextureRef());
   panel->SetText("IDTDC_Load", name != nullptr ? name : "Not Loaded");
   CommitPanel();  // the alpha of the decal now selected
 }
@@ -124,8 +125,7 @@ void Decals::ReadPanel() {
   }
   std::string file;
   if (panel->Pressed("IDTDC_Load") && DecalSelected(*this)) {
-    TerrainTextureChooser& choose = TerrainChooseTexture();
-    if (choose && choose(kDecalSubfolder, "Select Texture", file) && !file.empty()) {
+    if (ChooseTerrainTexture(*panel, kDecalSubfolder, "Select Texture", file)) {
       Decal& d = decals[size_t(selectedDecal)];
       std::snprintf(d.texName, sizeof d.texName, "%s", file.c_str());
       d.texture = Services().textures.Load(d.texName, kDecalTextureFolder, true);

@@ -32,11 +32,6 @@ PanelControls* PanelsOf(const GfxModifier& gfx) {
   return gfx.OwnerScene() != nullptr ? gfx.Services().panels : nullptr;
 }
 
-bool ChooseGrassTexture(const char* title, std::string& name) {
-  TerrainTextureChooser& choose = TerrainChooseTexture();
-  return choose && choose(kGrassSubfolder, title, name) && !name.empty();
-}
-
 }  // namespace
 
 void Grass::PlaceManipulator() {
@@ -60,6 +55,7 @@ void Grass::RefreshLayerList() {
   panel->SetSelected("IDTG_TexList", selectedLayer);
   const GrassLayer* layer = selectedLayer >= 0 ? &layers[size_t(selectedLayer)] : nullptr;
   panel->SetText("IDTG_Tex", layer != nullptr ? layer->texName : "none");
+  panel->SetImage("IDTG_Tex", layer != nullptr ? layer->texture : TextureRef());
   panel->SetText("IDTG_Load", layer != nullptr ? layer->texName : "Not Loaded");
   for (const SizeEdit& e : kSizeEdits) {
     char text[32] = "";
@@ -83,11 +79,11 @@ void Grass::ReadPanel() {
   if (panel == nullptr) return;
   const bool selected = selectedLayer >= 0 && selectedLayer < int32_t(layers.size());
   std::string file;
-  if (panel->Pressed("IDTG_Add") && ChooseGrassTexture("Select Texture", file)) {
+  if (panel->Pressed("IDTG_Add") && ChooseTerrainTexture(*panel, kGrassSubfolder, "Select Texture", file)) {
     AddLayer(file.c_str());
     RefreshLayerList();
   }
-  if (selected && panel->Pressed("IDTG_Load") && ChooseGrassTexture("SelectTexture", file)) {
+  if (selected && panel->Pressed("IDTG_Load") && ChooseTerrainTexture(*panel, kGrassSubfolder, "SelectTexture", file)) {
     GrassLayer& layer = layers[size_t(selectedLayer)];
     std::snprintf(layer.texName, sizeof layer.texName, "%s", file.c_str());
     layer.texture = Services().textures.Load(layer.texName, kGrassTextureFolder, true);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +24,13 @@ constexpr char kTerrainBaseTexture[] = "Black.bmp";
 constexpr char kTerrainTextureFolder[] = "Data/Textures/Terra/";
 constexpr char kTerrainBrushFile[] = "Data/Editor/Brushes.txt";
 
-// The texture file chooser of the terrain family's panels: the program (the
-// editor) sets it to its open-file dialog started in the working folder +
-// subfolder; it writes the chosen file's name (no folder) and returns false
-// when cancelled. Unset, the panels' Add and Load buttons do nothing.
-using TerrainTextureChooser = std::function<bool(const char* subfolder, const char* title, std::string& name)>;
-TerrainTextureChooser& TerrainChooseTexture();
+class PanelControls;
+
+// The texture dialog of the terrain family's panels: the panel's open-file
+// dialog for any texture, started in the working folder + subfolder. Writes
+// the chosen file's name (its folder is the panel's own) and returns true;
+// false when cancelled or without a dialog.
+bool ChooseTerrainTexture(PanelControls& panel, const char* subfolder, const char* title, std::string& name);
 
 struct TerrainCell {
   int32_t textureIndex = 1;

@@ -14,7 +14,8 @@
 namespace {
 
 // The toolkit's event codes as PanelControls passes them.
-constexpr int kClick = 2, kEnter = 5, kValueChanged = 8, kSelectionChanged = 9, kDropDownChosen = 10;
+constexpr int kClick = 2, kEnter = 5, kValueChanged = 8, kSelectionChanged = 9, kDropDownChosen = 10,
+              kDoubleClick = 11;
 
 constexpr const char* kToolButtons[3] = {"IDTR_Up", "IDTR_Dn", "IDTR_Paint"};
 constexpr const char* kFogSliders[3] = {"IDTR_FGR", "IDTR_FGG", "IDTR_FGB"};
@@ -25,16 +26,15 @@ PanelControls* PanelsOf(const SceneNode& node) {
   return node.GetScene() != nullptr ? node.Services().panels : nullptr;
 }
 
-bool ChooseTexture(std::string& name) {
-  TerrainTextureChooser& choose = TerrainChooseTexture();
-  return choose && choose(kTextureSubfolder, "Select Texture", name) && !name.empty();
-}
-
 }  // namespace
 
-TerrainTextureChooser& TerrainChooseTexture() {
-  static TerrainTextureChooser chooser;
-  return chooser;
+bool ChooseTerrainTexture(PanelControls& panel, const char* subfolder, const char* title, std::string& name) {
+  FileRequest request;
+  request.title = title;
+  request.startSubfolder = subfolder;
+  request.filter = "*.*";
+  std::string folder;
+  return panel.ChooseFile(request, name, folder);
 }
 
 void Terrain::ShowPanel(bool show) {
@@ -56,6 +56,7 @@ void Terrain::ShowPanel(bool show) {
   for (const char* name : kBrushNames) panel->AddItem("IDTR_BrushSz", name);
   panel->SetSelected("IDTR_BrushSz", brushIndex);
   for (const char* slider : kFogSliders) panel->SetRange(slider, 100);
+  panel->SetImage("IDTR_FGCLR", TextureRef());  // no picture: the control shows its colour
   CommitPanel();
 }
 
@@ -82,6 +83,7 @@ void Terrain::RefreshTextureList() {
   panel->SetSelected("IDTR_TexList", selected ? selectedTexture - 1 : -1);
   const char* name = selected ? textures[size_t(selectedTexture)].fileName : nullptr;
   panel->SetText("IDTR_Tex", name != nullptr ? name : "none");
+  panel->SetImage("IDTR_Tex", selected ? textures[size_t(selectedTexture)].texture : TextureRef());
   panel->SetText("IDTR_Load", name != nullptr ? name : "Not Loaded");
 }
 
@@ -90,6 +92,7 @@ void Terrain::CommitPanel() {
   if (panel == nullptr) return;
   for (int i = 0; i < 3; ++i) panel->SetState(kToolButtons[i], toolMode == i ? 1 : 0);
   for (int i = 0; i < 3; ++i) panel->SetValue(kFogSliders[i], int(fogColour[i] * 100 + 0.5f));
+  panel->SetColour("IDTR_FGCLR", fogColour[0], fogColour[1], fogColour[2], 1);
 }
 
 void Terrain::ReadPanel() {
@@ -101,11 +104,12 @@ void Terrain::ReadPanel() {
     RefreshTextureList();
   }
   std::string file;
-  if (panel->Pressed("IDTR_Add") && ChooseTexture(file)) {
+  if (panel->Pressed("IDTR_Add") && ChooseTerrainTexture(*panel, kTextureSubfolder, "Select Texture", file)) {
     AddTexture(file.c_str());  // refused past the last layer: the list shows it unchanged
     RefreshTextureList();
   }
-  if (panel->Pressed("IDTR_Load") && selectedTexture >= 1 && ChooseTexture(file)) {
+  if (panel->Pressed("IDTR_Load") && selectedTexture >= 1 &&
+      ChooseTerrainTexture(*panel, kTextureSubfolder, "Select Texture", file)) {
     ReplaceSelectedTexture(file.c_str());
     RebuildGeometry();
     RefreshTextureList();
@@ -136,6 +140,12 @@ void Terrain::ReadPanel() {
   for (int i = 0; i < 3; ++i)
     if (panel->IsEvent(kFogSliders[i], kValueChanged)) fogColour[i] = float(panel->GetValue(kFogSliders[i])) * 0.01f;
   // The check box has toggled itself; the node follows it.
+  // The picker writes the colour every frame while it is open; the
+  // sliders and the swatch follow it.
+  if (panel->IsEvent("IDTR_FGCLR", kDoubleClick))
+    panel->ChooseColour(&fogColour[0], &fogColour[1], &fogColour[2], nullptr);
+  if (panel->ColourPickerOpen() || panel->Pressed("IDD_CPKR_OK") || panel->Pressed("IDD_CPKR_CANCEL")) CommitPanel();
+  panel->SetColour("IDTR_FGCLR", fogColour[0], fogColour[1], fogColour[2], 1);
   if (panel->IsEvent("IDTR_fgEnable", kClick)) fogEnabled = panel->GetState("IDTR_fgEnable") != 0;
   if (panel->IsEvent("IDTR_fgDist", kEnter)) fogDistance = ParseFloatText(panel->GetText("IDTR_fgDist"));
 }

@@ -147,7 +147,7 @@ void ProjTexture::ReadPanel() {
   for (const Layer& layer : {Layer{"IDD_OcPrjTex", first_layer_name, first_layer_path},
                              Layer{"IDD_OcPrjTex2", second_layer_name, second_layer_path}}) {
     std::string file, folder;
-    if (!panel->Pressed(layer.button) || !ChooseEffectsTexture("Data", "Open File", "", file, folder)) continue;
+    if (!panel->Pressed(layer.button) || !ChooseEffectsTexture(*panel, "Data", "Open File", "", file, folder)) continue;
     CopyTextTo(layer.name, sizeof(first_layer_name), file.c_str());
     CopyTextTo(layer.path, sizeof(first_layer_path), folder.c_str());
     LoadTextures();

@@ -211,6 +211,7 @@ void SkyBox::ShowCurrentSide() {
   PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr || currentSide < 0 || currentSide >= kSkyBoxSides) return;
   panel->SetText("IDSB_Load", sideFiles[currentSide][0] != '\0' ? sideFiles[currentSide] : "Not Loaded");
+  panel->SetImage("IDSB_Tex", sides[currentSide]);
 }
 
 void SkyBox::ReadPanel() {
@@ -224,7 +225,7 @@ void SkyBox::ReadPanel() {
   }
   std::string file, folder;
   if (panel->Pressed("IDSB_Load") && currentSide >= 0 && currentSide < kSkyBoxSides &&
-      ChooseEffectsTexture("Data/Textures/SkyBox", "Select Texture", "*.*", file, folder)) {
+      ChooseEffectsTexture(*panel, "Data/Textures/SkyBox", "Select Texture", "*.*", file, folder)) {
     SetSide(currentSide, file.c_str());  // always from the sky box folder
     ShowCurrentSide();
   }

@@ -26,6 +26,9 @@ class CameraTrack : public PathNode {
   void CommitPanel() override;
   // The test flight flies the editor's view along the path.
   void Update(float seconds, int tag) override;
+  // The path's points and controls, except during a test flight: the view
+  // then shows what the saver would, not the spheres it flies through.
+  int Render(int unused, int order) override { return testFlight_ ? 0 : PathNode::Render(unused, order); }
   // A flight in the editor ends when play starts or the node goes.
   void OnPlayStart() override { EndTestFlight(); }
 

@@ -127,6 +127,9 @@ TEST_F(TypeKeys, F12LooksThroughTheStaticCameraWithItsFieldOfViewAndBack) {
   EXPECT_NEAR(scene.View().alpha, 90, 1e-3);
   EXPECT_NEAR(scene.View().betta, 0, 1e-3);
   EXPECT_EQ(Steps(), steps);  // looking is no edit
+  camera->fov = 30;  // as the panel's FOV row sets it
+  scene.Update(0.1f);
+  EXPECT_NEAR(ProjectionFov(), 30, 1e-3);
 
   Keys({kF12});
   EXPECT_FALSE(camera->lookThrough);

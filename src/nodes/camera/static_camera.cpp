@@ -90,8 +90,10 @@ void StaticCamera::Update(float seconds, int tag) {
       nextOffset[1] = DriftOffset(animRange);
     }
   }
-  if (lookThrough) {
-    if (Scene* scene = GetScene()) ComputeView(scene->View());
+  if (Scene* scene = GetScene(); scene != nullptr && lookThrough) {
+    ComputeView(scene->View());
+    // A field of view typed into the panel shows at once.
+    Services().device.SetPerspective(fov, 0.05f, 300.0f);
   }
   if (ScenePlaying()) {
     remaining -= seconds;

@@ -140,6 +140,34 @@ TEST_F(TypeKeys, F12LooksThroughTheStaticCameraWithItsFieldOfViewAndBack) {
   EXPECT_FLOAT_EQ(scene.View().xc, 40);
 }
 
+TEST_F(TypeKeys, F12LooksThroughTheAnimatedCameraPlayingItsKeys) {
+  auto* camera = static_cast<AnimatedCamera*>(editor->CreateNodeFromType("AnimatedCamera"));
+  ASSERT_NE(camera, nullptr);
+  CameraKeys keys;
+  keys.durationMs = 1000;
+  const float fov = 30 * 3.14159265f / 180;
+  keys.keys = {CameraKey{0, fov, 0, 2, 0}, CameraKey{1000, fov, 10, 2, 0}};
+  camera->SetKeys(keys);
+  services.device.SetPerspective(75, 0.05f, 300);
+  const int steps = Steps();
+
+  Keys({kF12});
+  ASSERT_TRUE(camera->lookThrough);
+  scene.Update(0.5f);
+  EXPECT_NEAR(scene.View().xc, 5, 1e-3);
+  EXPECT_NEAR(scene.View().yc, 2, 1e-3);
+  EXPECT_NEAR(ProjectionFov(), 30, 1e-2);
+  scene.Update(0.25f);
+  EXPECT_NEAR(scene.View().xc, 7.5f, 1e-3);
+  EXPECT_EQ(Steps(), steps);
+
+  Keys({kF12});
+  EXPECT_FALSE(camera->lookThrough);
+  EXPECT_NEAR(ProjectionFov(), 75, 1e-3);
+  scene.Update(0.25f);
+  EXPECT_NEAR(scene.View().xc, 7.5f, 1e-3);  // the view stays where the camera left it
+}
+
 TEST_F(TypeKeys, ACameraLookedThroughGivesTheEditorsProjectionBackWhenItGoes) {
   struct Case {
     const char* type;

@@ -1,9 +1,9 @@
 // The editor's shortcut keys (the keyboard's scan codes, as InputState
-// reports them) and the test of a press made with the left Ctrl key, the
-// only Ctrl the editor's shortcuts count.
+// reports them), the test of a press made with the left Ctrl key, the only
+// Ctrl the editor's shortcuts count, and the keys the selection gets.
 #pragma once
 
-struct InputState;
+#include "platform/input_devices.h"  // InputState, returned by value
 
 enum EditorKey : int {
   kEditorKeyEscape = 1,
@@ -26,3 +26,6 @@ enum EditorKey : int {
 bool PressedWithLeftCtrl(const InputState& input, int key);
 // A press of key this frame.
 bool Pressed(const InputState& input, int key);
+// The keys the selected node or modifier gets: this frame's input without
+// the presses made with the left Ctrl, which are the editor's shortcuts.
+InputState KeysForSelection(const InputState& input);

@@ -234,6 +234,7 @@ int RunEditorShell(const EditorShellOptions& options) {
 
   GuiManager gui(&device, &services.textures);
   const std::string root = options.dataRoot.empty() ? std::string(".") : options.dataRoot;
+  services.editorDataRoot = root + "/";  // the terrain's brushes lie beside the GUI files
   if (!gui.Init((root + "/Data/GUI/skin.xml").c_str(), (root + "/").c_str()))
     std::fprintf(stderr, "ketra3d-editor: cannot read the skin under %s/Data/GUI\n", root.c_str());
   std::string errors, warnings;

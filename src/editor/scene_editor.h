@@ -171,6 +171,9 @@ class SceneEditor {
     float scale[3] = {1, 1, 1};
   };
 
+  // The selected modifier's or node's own keys, one undo step when they
+  // changed the scene (editor_keys.cpp).
+  void HandleSelectionKeys(const InputState& input);
   // Panel events, by group (panel_events.cpp).
   void HandleTypeButtons();
   void HandleNodeEditorEvents();

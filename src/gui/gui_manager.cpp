@@ -98,6 +98,7 @@ void GuiManager::Update(const InputState& input, bool active, uint32_t timeMs) {
   buttonState_ = s;
   eventName_[0] = '\0';
   eventCode_ = 0;
+  valueChangedAtEnd_ = false;
   if (!active) return;
 
   if (renderer_.Skin().PixelUnits()) {
@@ -172,12 +173,22 @@ bool GuiManager::IsPointOverGui(float x, float y) const {
 // [SECTION] Events
 
 bool GuiManager::IsEvent(const char* name, int code) const {
-  return eventCode_ == code && name != nullptr && std::strcmp(eventName_, name) == 0;
+  if (name == nullptr || std::strcmp(eventName_, name) != 0) return false;
+  return eventCode_ == code || (code == kEventValueChanged && eventCode_ == kEventDragEnded && valueChangedAtEnd_);
 }
 
 void GuiManager::Notify(Widget* widget, int code) {
-  CopyText(eventName_, widget != nullptr ? widget->GetName() : "");
+  const char* name = widget != nullptr ? widget->GetName() : "";
+  valueChangedAtEnd_ = code == kEventDragEnded && eventCode_ == kEventValueChanged && std::strcmp(eventName_, name) == 0;
+  CopyText(eventName_, name);
   eventCode_ = code;
+}
+
+const SliderWidget* GuiManager::DraggedSlider() const {
+  const Widget* held = Capture();
+  if (held == nullptr || std::strcmp(held->TypeName(), "Slider") != 0) return nullptr;
+  const auto* slider = static_cast<const SliderWidget*>(held);
+  return slider->IsDragging() ? slider : nullptr;
 }
 
 // [SECTION] Builders

@@ -41,8 +41,14 @@ class GuiManager : public Widget, public GuiListener {
   int ButtonState() const { return buttonState_; }
 
   // [SECTION] Events
+  // A slider's release is the frame's event (kEventDragEnded) in place of
+  // the value change the same frame's pointer move made: the value change
+  // is still reported for it, so readers of values miss no step of a drag.
   bool IsEvent(const char* name, int code) const;
   void Notify(Widget* widget, int code) override;
+  // The slider whose thumb the left button drags now, or null: one drag is
+  // one edit, recorded at its release.
+  const SliderWidget* DraggedSlider() const;
   const char* EventName() const { return eventName_; }
   int EventCode() const { return eventCode_; }
 
@@ -153,6 +159,7 @@ class GuiManager : public Widget, public GuiListener {
   GuiRenderer renderer_;
   char eventName_[kNameSize] = {};
   int eventCode_ = 0;
+  bool valueChangedAtEnd_ = false;  // the drag's end replaced this frame's value change
   int buttonState_ = 0;
   int clickCount_ = 0;
   uint32_t lastPressMs_ = 0;

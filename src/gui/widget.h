@@ -30,7 +30,7 @@ enum EventCode : int {
   kEventDropDownChosen = 10,
   kEventDoubleClick = 11,
   kEventTextConfirmed = 12,
-  kEventDragEnded = 13,
+  kEventDragEnded = 13,  // a TreeList's Shift drag or a Slider's thumb drag released
 };
 
 class GuiListener {

@@ -313,6 +313,8 @@ void SliderWidget::OnLeftUp(float, float) {
   if (!dragging_) return;
   dragging_ = false;
   ReleaseCapture(this);
+  // The drag is over: an editor takes the value it left as one edit.
+  Raise(kEventDragEnded);
 }
 
 void SliderWidget::DrawSelf(GuiRenderer& renderer) {

@@ -19,6 +19,7 @@ class GfxTypeInfo;
 class GfxModifier;
 class Scene;           // scene/scene.h
 class SceneServices;   // scene/scene_services.h
+struct InputState;     // platform/input_devices.h: the keys the editor hands HandleKeys
 template <class Node>
 class NodeType;        // scene/type_registry.h: sets the node's scene before Init
 
@@ -76,7 +77,9 @@ class SceneNode {
   virtual void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) {
     (void)x; (void)y; (void)px; (void)py; (void)input1; (void)input2; (void)input3;
   }
-  virtual void HandleKeys() {}
+  // The editor's keyboard of this frame (its presses made with the editor's
+  // Ctrl shortcuts taken out), for the selected node.
+  virtual void HandleKeys(const InputState& input) { (void)input; }
   virtual void SetPosition(float x, float y, float z);
   virtual void Move(float dx, float dy, float dz);
   virtual void Rotate(float ax, float ay, float az);
@@ -180,7 +183,7 @@ class GfxModifier {
   virtual void HandleMouse(float x, float y, int px, int py, int input1, int input2, int input3) {
     (void)x; (void)y; (void)px; (void)py; (void)input1; (void)input2; (void)input3;
   }
-  virtual void HandleKeys() {}
+  virtual void HandleKeys(const InputState& input) { (void)input; }
   virtual void OnPlayStart() {}
   virtual void OnPlayStop() {}
   virtual void Release() {}

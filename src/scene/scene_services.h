@@ -29,6 +29,10 @@ class SceneServices : public RenderServices {
   // The editor's type panel controls; null outside the editor (the types'
   // panel operations then do nothing).
   PanelControls* panels = nullptr;
+  // Where the editor's own files ("Data/Editor/..."; its GUI files, the
+  // terrain's brushes) are read: the editor's data root, ending in a
+  // separator; empty outside the editor (nothing reads them then).
+  std::string editorDataRoot;
 
   // [SECTION] Where loaders read
   // Switches every loader (textures, effects, meshes, animation files and

@@ -15,9 +15,9 @@ scene_tool=$2
 editor_data=$3
 out=$4
 rm -rf "$out"
-mkdir -p "$out/work/Data/Editor"
-# The brushes are read from the working folder's Data tree, as the scene's files are.
-cp "$editor_data/Data/Editor/Brushes.txt" "$out/work/Data/Editor/"
+# The working folder holds the scene only: the brushes come with the
+# editor's data (EDITOR_DATA), as its GUI files do.
+mkdir -p "$out/work/Data"
 cd "$out/work"
 
 # A 10 x 10 terrain over 40 x 40 units, every point on the second listed

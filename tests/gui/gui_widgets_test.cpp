@@ -47,6 +47,34 @@ TEST_F(WidgetsTest, SliderTakesTheValueUnderThePointerAndKeepsTheMouseWhileDragg
   EXPECT_EQ(gui.GetValue("S"), 0);
 }
 
+TEST_F(WidgetsTest, SliderReleaseEndsTheDragAndStillReportsTheValueItsFrameChanged) {
+  Widget* s = gui.CreateSlider("W", "S", 100, 100, 110, 20);
+  static_cast<SliderWidget*>(s)->SetThumbSize(10, 10);
+  gui.CreateButton("W", "B", 400, 100, 50, 20);
+  drive.Press(155, 110);
+  EXPECT_EQ(gui.DraggedSlider(), s);
+  EXPECT_FALSE(gui.IsEvent("S", kEventDragEnded));
+  // Moved and released in one frame: the release is the frame's event, and
+  // the move's new value is still reported as a change.
+  drive.MoveTo(120, 110);
+  drive.Release();
+  EXPECT_EQ(gui.GetValue("S"), 14);  // t = 15 / 105
+  EXPECT_TRUE(gui.IsEvent("S", kEventDragEnded));
+  EXPECT_TRUE(gui.IsEvent("S", kEventValueChanged));
+  EXPECT_FALSE(gui.IsEvent("B", kEventValueChanged));
+  EXPECT_EQ(gui.DraggedSlider(), nullptr);
+  EXPECT_EQ(gui.Capture(), nullptr);
+  // Ended once: the next frames report nothing, and a click elsewhere is
+  // no value change of the slider's.
+  drive.Move(130, 110);
+  EXPECT_EQ(gui.EventCode(), 0);
+  Later();
+  drive.Click(420, 110);
+  EXPECT_TRUE(gui.IsEvent("B", kEventLeftUp));
+  EXPECT_FALSE(gui.IsEvent("S", kEventValueChanged));
+  EXPECT_EQ(gui.GetValue("S"), 14);
+}
+
 TEST_F(WidgetsTest, ScrollBarArrowsStepWithoutEventsAndTheTrackDrags) {
   Widget* bar = gui.CreateScrollBar("W", "B", 100, 100, 16, 216);
   gui.SetStyle("B", 1);

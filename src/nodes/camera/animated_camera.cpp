@@ -55,8 +55,20 @@ void AnimatedCamera::Init() {
 }
 
 void AnimatedCamera::Release() {
+  SetLookThrough(false);
   UnregisterRender();
   RemoveFromIndex("StaticCamera");
+}
+
+void AnimatedCamera::SetLookThrough(bool on) {
+  if (on == lookThrough) return;
+  lookThrough = on;
+  // On, Update sets the keys' field of view each frame.
+  if (!on && GetScene() != nullptr) Services().device.SetPerspective(kEditorViewFov, 0.05f, 300.0f);
+}
+
+void AnimatedCamera::HandleKeys(const InputState& input) {
+  if (CameraKeyPressed(input, kCameraKeyLookThrough)) SetLookThrough(!lookThrough);
 }
 
 void AnimatedCamera::LoadResources() {
@@ -137,7 +149,7 @@ int AnimatedCamera::Render(int unused, int order) {
   RenderDevice& device = Services().device;
   if (!device.HasDevice() || ScenePlaying()) return 0;
   for (const CameraKey& key : keys.keys) device.DrawHelperSphere(key.x, key.y, key.z, 0.1f, 0x8800FF00u);
-  if (!keys.keys.empty())
+  if (!keys.keys.empty() && !lookThrough)  // looked through, the marker stands at the eye
     marker.Draw(Services(), eye, MatrixRotationQuaternion(orientation), 1.0f, selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;
 }

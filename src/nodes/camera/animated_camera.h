@@ -19,8 +19,16 @@ class AnimatedCamera : public SceneNode, public ShotCamera {
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
   void Init() override;
   void LoadResources() override;
+  // A camera looked through gives the view back its own projection.
   void Release() override;
   void Update(float seconds, int tag) override;
+  // The editor's key while selected: F12 looks through the camera, its keys
+  // playing over and over, or back.
+  void HandleKeys(const InputState& input) override;
+  // Play directs the view: the editor stops looking through.
+  void OnPlayStart() override { SetLookThrough(false); }
+  // Off, the projection goes back to the editor's own (kEditorViewFov).
+  void SetLookThrough(bool on);
   int Render(int unused, int order) override;
   // The trigger names it activates, for checking scenes.
   void ListCommandTargets(std::vector<const char*>& out) const override;

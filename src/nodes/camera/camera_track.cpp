@@ -1,12 +1,16 @@
-// The "CameraTrack" node type: its descriptor, registrations and XML.
+// The "CameraTrack" node type: its descriptor, registrations, XML, panel and
+// the editor's test flight.
 #include "nodes/camera/camera_track.h"
 
 #include <cstdio>
 
 #include "base/fixed_text.h"
 #include "base/xml_values.h"
+#include "nodes/camera/camera_marker.h"
+#include "render/render_device.h"
 #include "scene/field_table.h"
 #include "scene/panel_controls.h"
+#include "scene/scene.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
@@ -42,6 +46,7 @@ void CameraTrack::Init() {
 }
 
 void CameraTrack::Release() {
+  EndTestFlight();
   UnregisterRender();
   RemoveFromIndex("CameraTrack");
 }
@@ -78,9 +83,11 @@ const PathPanelNames& CameraTrack::PanelNames() const {
 }
 
 void CameraTrack::ShowPanel(bool show) {
+  if (!show) EndTestFlight();
   PathNode::ShowPanel(show);
   PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr || !show) return;
+  panel->SetState("IDCT_Tst", testFlight_ ? 1 : 0);
   char text[32];
   std::snprintf(text, sizeof(text), "%4.3f", double(fov));
   panel->SetText("IDCT_EFOV", text);
@@ -92,7 +99,59 @@ void CameraTrack::ReadPanel() {
   PathNode::ReadPanel();
   PanelControls* panel = GetScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr) return;
-  if (panel->IsEvent("IDCT_EFOV", 5) || panel->IsEvent("IDCT_ESTRG", 5) || panel->IsEvent("IDCT_EETRG", 5)) CommitPanel();
+  if (panel->IsEvent("IDCT_EFOV", 5) || panel->IsEvent("IDCT_ESTRG", 5) || panel->IsEvent("IDCT_EETRG", 5)) {
+    CommitPanel();
+    if (testFlight_) Services().device.SetPerspective(fov, 0.05f, 300.0f);
+  }
+  if (panel->Pressed("IDCT_Tst")) {
+    if (testFlight_)
+      EndTestFlight();
+    else
+      StartTestFlight();
+    // The toggle shows the flight, also when there was none to start.
+    panel->SetState("IDCT_Tst", testFlight_ ? 1 : 0);
+  }
+}
+
+// [SECTION] Test flight
+
+void CameraTrack::StartTestFlight() {
+  Scene* scene = GetScene();
+  if (testFlight_ || scene == nullptr || scene->IsPlaying() || PointCount() < 2) return;
+  testFlight_ = true;
+  viewBeforeFlight_ = scene->View();
+  flight_ = TrackCursor();
+  Start(flight_, 0);
+  Services().device.SetPerspective(fov, 0.05f, 300.0f);
+}
+
+void CameraTrack::EndTestFlight() {
+  if (!testFlight_) return;
+  testFlight_ = false;
+  if (Scene* scene = GetScene()) {
+    scene->View() = viewBeforeFlight_;
+    Services().device.SetPerspective(kEditorViewFov, 0.05f, 300.0f);
+    if (PanelControls* panel = Services().panels; panel != nullptr && selected) panel->SetState("IDCT_Tst", 0);
+  }
+}
+
+void CameraTrack::Update(float seconds, int tag) {
+  PathNode::Update(seconds, tag);
+  if (!testFlight_) return;
+  Scene* scene = GetScene();
+  if (scene == nullptr || PointCount() < 2) {
+    EndTestFlight();  // the path lost its points under the flight
+    return;
+  }
+  Advance(flight_, seconds);
+  if (flight_.endReached) {
+    EndTestFlight();
+    return;
+  }
+  // The view as the saver's controller takes it from a camera track.
+  Viewpoint& view = scene->View();
+  view.xc = flight_.position.x, view.yc = flight_.position.y, view.zc = flight_.position.z;
+  AnglesFromDirection(RotateVector(flight_.orientation, {0, 0, 1}), view.alpha, view.betta);
 }
 
 void CameraTrack::CommitPanel() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nodes/camera/path_node.h"
+#include "scene/viewpoint.h"
 
 class CameraTrack : public PathNode {
  public:
@@ -23,6 +24,23 @@ class CameraTrack : public PathNode {
   void ShowPanel(bool show) override;
   void ReadPanel() override;
   void CommitPanel() override;
+  // The test flight flies the editor's view along the path.
+  void Update(float seconds, int tag) override;
+  // The path's points and controls, except during a test flight: the view
+  // then shows what the saver would, not the spheres it flies through.
+  int Render(int unused, int order) override { return testFlight_ ? 0 : PathNode::Render(unused, order); }
+  // A flight in the editor ends when play starts or the node goes.
+  void OnPlayStart() override { EndTestFlight(); }
+
+  // [SECTION] Test flight ("IDCT_Tst"): the view flies the path from its
+  // first point as the saver would, with the track's field of view, until
+  // the button is pressed again, the panel closes or the flight reaches the
+  // path's end (a looped path's after one round); then the view and the
+  // editor's projection come back.
+  // Nothing on a path of fewer than two points.
+  void StartTestFlight();
+  void EndTestFlight();
+  bool TestFlying() const { return testFlight_; }
 
   float fov = 75;
   char startTriger[kNodeNameSize] = {};
@@ -30,4 +48,9 @@ class CameraTrack : public PathNode {
 
  protected:
   const PathPanelNames& PanelNames() const override;
+
+ private:
+  bool testFlight_ = false;
+  TrackCursor flight_;
+  Viewpoint viewBeforeFlight_;
 };

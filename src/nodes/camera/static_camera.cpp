@@ -3,6 +3,7 @@
 
 #include "nodes/camera/camera_path.h"
 #include "base/c_random.h"
+#include "render/render_device.h"
 #include "scene/scene.h"
 #include "scene/field_table.h"
 #include "scene/scene_services.h"
@@ -51,8 +52,29 @@ void StaticCamera::Init() {
 }
 
 void StaticCamera::Release() {
+  SetLookThrough(false);
   UnregisterRender();
   RemoveFromIndex("StaticCamera");
+}
+
+void StaticCamera::SetLookThrough(bool on) {
+  if (on == lookThrough) return;
+  lookThrough = on;
+  if (GetScene() == nullptr) return;
+  Services().device.SetPerspective(on ? fov : kEditorViewFov, 0.05f, 300.0f);
+  if (on) ComputeView(GetScene()->View());
+  if (selected) PlaceManipulator();
+}
+
+void StaticCamera::HandleKeys(const InputState& input) {
+  if (CameraKeyPressed(input, kCameraKeyLookThrough)) SetLookThrough(!lookThrough);
+  if (CameraKeyPressed(input, kCameraKeyTakeView) && GetScene() != nullptr) {
+    const Viewpoint& view = GetScene()->View();
+    position[0] = view.xc, position[1] = view.yc, position[2] = view.zc;
+    rotation = RotationLookingAlong(view);
+    transformDirty = 2;
+    PlaceManipulator();
+  }
 }
 
 void StaticCamera::Update(float seconds, int tag) {
@@ -68,8 +90,10 @@ void StaticCamera::Update(float seconds, int tag) {
       nextOffset[1] = DriftOffset(animRange);
     }
   }
-  if (lookThrough) {
-    if (Scene* scene = GetScene()) ComputeView(scene->View());
+  if (Scene* scene = GetScene(); scene != nullptr && lookThrough) {
+    ComputeView(scene->View());
+    // A field of view typed into the panel shows at once.
+    Services().device.SetPerspective(fov, 0.05f, 300.0f);
   }
   if (ScenePlaying()) {
     remaining -= seconds;
@@ -97,8 +121,9 @@ void StaticCamera::ComputeView(Viewpoint& view) {
 int StaticCamera::Render(int unused, int order) {
   (void)unused;
   (void)order;
-  // The marker's height follows the node's sx.
-  if (!ScenePlaying())
+  // The marker's height follows the node's sx; looked through, it would
+  // fill the view from inside.
+  if (!ScenePlaying() && !lookThrough)
     marker.Draw(Services(), {position[0], position[1], position[2]}, rotation, scale[0],
                 selected ? 0xAAFFFF00u : 0xAA00AAFFu);
   return 0;

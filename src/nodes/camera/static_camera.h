@@ -15,18 +15,36 @@ class StaticCamera : public SceneNode, public ShotCamera {
  public:
   static const NodeTypeInfo& Type();
   const NodeTypeInfo& GetTypeInfo() const override { return Type(); }
-  // The gizmo moves it: position and turn (where it looks).
-  void ApplyManipulator() override { TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
-  void PlaceManipulator() override { GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart); }
+  // The gizmo moves it: position and turn (where it looks); none while the
+  // view looks through it (the gizmo would stand at the eye).
+  void ApplyManipulator() override {
+    if (!lookThrough) TakeFromGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart);
+  }
+  void PlaceManipulator() override {
+    if (lookThrough)
+      SwitchGizmoOff(*this);
+    else
+      GiveToGizmo(*this, TransformGizmo::kPositionPart | TransformGizmo::kRotationPart);
+  }
   void Init() override;
+  // A camera looked through gives the view back its own projection.
   void Release() override;
   void Update(float seconds, int tag) override;
+  // The editor's keys while selected: F12 looks through the camera (the
+  // projection takes its field of view) or back; U puts the camera where
+  // the editor's view is, looking where the view looks.
+  void HandleKeys(const InputState& input) override;
+  // Play directs the view: the editor stops looking through.
+  void OnPlayStart() override { SetLookThrough(false); }
   int Render(int unused, int order) override;
   // The trigger names it activates, for checking scenes.
   void ListCommandTargets(std::vector<const char*>& out) const override;
 
   // The direction of the node's rotation with the drift added.
   void ComputeAngles();
+  // Looking through writes the view every frame and sets the projection
+  // to the camera's field of view; off, the editor's own (kEditorViewFov).
+  void SetLookThrough(bool on);
 
   void BeginShot() override { remaining = time; }
   float RemainingTime() const override { return remaining; }

@@ -8,6 +8,7 @@
 
 #include "base/fixed_text.h"
 #include "nodes/model/model.h"
+#include "platform/input_devices.h"
 #include "scene/panel_controls.h"
 #include "scene/scene_services.h"
 #include "scene/transform_gizmo.h"
@@ -212,10 +213,7 @@ void AttachGfx::ShowPanel(bool show) {
 void AttachGfx::ReadPanel() {
   PanelControls* panel = OwnerScene() != nullptr ? Services().panels : nullptr;
   if (panel == nullptr) return;
-  if (panel->Pressed("IDGFAttResetOffset")) {
-    offset = kIdentityMatrix;
-    PlaceManipulator();
-  }
+  if (panel->Pressed("IDGFAttResetOffset")) ResetOffset();
   if (panel->Pressed("IDGFAttAttachSize")) {
     attachSize = !attachSize;
     CommitPanel();
@@ -238,6 +236,16 @@ void AttachGfx::ReadPanel() {
     KeepOwnerInPlace();
     PlaceManipulator();
   }
+}
+
+void AttachGfx::ResetOffset() {
+  offset = kIdentityMatrix;
+  PlaceManipulator();
+}
+
+void AttachGfx::HandleKeys(const InputState& input) {
+  constexpr int kKeyResetOffset = 35;  // H
+  if (input.KeyState(kKeyResetOffset, 1)) ResetOffset();
 }
 
 void AttachGfx::CommitPanel() {

@@ -36,6 +36,9 @@ class AttachGfx : public GfxModifier {
   void ShowPanel(bool show) override;
   void ReadPanel() override;
   void CommitPanel() override;
+  // H resets the offset, as the panel's reset button does.
+  void HandleKeys(const InputState& input) override;
+  void ResetOffset();
   // The nodes the target combo lists: every Model, CameraTrack and
   // StaticCamera but the owner, in that order.
   std::vector<SceneNode*> Candidates() const;

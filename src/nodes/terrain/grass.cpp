@@ -1,6 +1,6 @@
 // The "Grass" modifier type: descriptor, the "Grass" elements of scene files, the blades each
 // layer scatters (two crossed quads per blade, the root in the normal field) and their drawing
-// with the "Grass" effect.
+// with the "Grass" effect, and the editor's marker on the point a press would paint.
 #include "nodes/terrain/grass.h"
 
 #include <tinyxml.h>
@@ -11,6 +11,8 @@
 #include "base/c_random.h"
 #include "base/xml_values.h"
 #include "nodes/terrain/terrain.h"
+#include "render/render_device.h"
+#include "scene/scene.h"
 #include "scene/scene_services.h"
 #include "scene/type_registry.h"
 
@@ -178,7 +180,32 @@ void Grass::BuildLayer(int index) {
   if (out != nullptr) geometry.Unlock(chunk.vertexBuffer);
 }
 
+void Grass::DrawPickedMarker() {
+  Terrain* ground = Ground();
+  RenderDevice& device = Services().device;
+  // Only the editor marks where a press would paint, and only while the
+  // modifier is selected (the picked point may lie off a grid remade since).
+  if (!selected || ground == nullptr || !device.HasDevice() || OwnerScene()->IsPlaying()) return;
+  if (pickedColumn < 0 || pickedRow < 0 || pickedColumn >= ground->NumX || pickedRow >= ground->NumZ) return;
+  const Float3 at = TransformCoord(ground->PointPosition(pickedColumn, pickedRow), ground->WorldMatrix());
+  EmdCache& meshes = Services().meshes;
+  if (!markerTried_) {
+    markerTried_ = true;
+    markerMesh_ = meshes.Load("Sphere.emd", "Data/Editor/Meshes/", true);
+  }
+  if (!meshes.Loaded(markerMesh_)) {
+    device.DrawHelperSphere(at.x, at.y, at.z, kGrassMarkerHeight / 2, kGrassMarkerColour);
+    return;
+  }
+  meshes.SetPosition(markerMesh_, at.x, at.y, at.z);
+  meshes.SetRotation(markerMesh_, kIdentity4x4);
+  meshes.SetHeight(markerMesh_, kGrassMarkerHeight);
+  meshes.UpdateWorld(markerMesh_);
+  meshes.RenderFixed(markerMesh_);
+}
+
 int Grass::Render(int, int) {
+  DrawPickedMarker();
   Terrain* ground = Ground();
   if (ground == nullptr || layers.empty()) return 0;
   RenderDevice& device = Services().device;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/emd_cache.h"
 #include "render/texture_cache.h"
 #include "scene/scene_node.h"
 
@@ -16,6 +17,10 @@ constexpr char kGrassTextureFolder[] = "Data/Textures/Grass/";
 // kGrassMaxBlades blades: a damaged file must not ask for gigabytes of vertices.
 constexpr int32_t kGrassMaxDensity = 1000;
 constexpr int64_t kGrassMaxBlades = 200000;
+// The editor's marker on the picked point: the marker mesh at this height, or
+// a helper sphere of that diameter where the editor has no marker mesh.
+constexpr float kGrassMarkerHeight = 0.5f;
+constexpr uint32_t kGrassMarkerColour = 0xFF00FFFFu;
 
 struct GrassChunk {
   int32_t firstColumn = 0, firstRow = 0, columns = 0, rows = 0;
@@ -42,6 +47,7 @@ class Grass : public GfxModifier {
   void LoadProperties(const TiXmlElement& properties) override;
   void Attach(SceneNode& node) override;
   void Update(float seconds, int tag) override;
+  // The layers' blades; in the editor, while selected, the picked point's marker.
   int Render(int unused, int order) override;
   void Release() override;
   // The gizmo has nothing to move: it is hidden while the modifier is selected.
@@ -75,5 +81,8 @@ class Grass : public GfxModifier {
   float time = 0;
 
  private:
+  void DrawPickedMarker();
   bool leftWasDown_ = false;  // the left button at the previous mouse event
+  EmdRef markerMesh_;         // loaded at the first marker drawn: the saver never draws one
+  bool markerTried_ = false;
 };

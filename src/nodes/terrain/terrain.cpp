@@ -12,6 +12,7 @@
 
 #include "base/xml_values.h"
 #include "log/log.h"
+#include "platform/file_io.h"
 #include "nodes/light/ambient_light.h"
 #include "nodes/light/direction_light.h"
 #include "scene/render_queue.h"
@@ -609,11 +610,11 @@ bool Terrain::ParseBrushes(const char* text, size_t size) {
 
 void Terrain::LoadBrushes() {
   brushes.clear();
-  // The brushes are the editor's: a saver's pack carries no editor files, so a terrain playing
-  // from the pack does not ask it for one.
-  if (GetScene() == nullptr || Services().FromPack()) return;
+  // The brushes are the editor's, read beside its other files: a saver (or
+  // a tool) reading scenes has no editor data and asks for none.
+  if (GetScene() == nullptr || Services().editorDataRoot.empty()) return;
   std::vector<uint8_t> bytes;
-  if (!Services().ReadMedia(kTerrainBrushFile, bytes)) return;
+  if (!ReadWholeFile(Services().editorDataRoot + kTerrainBrushFile, bytes)) return;
   ParseBrushes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -157,7 +157,7 @@ class Terrain : public SceneNode {
   // size x size pairs "weight flag". False (list emptied) when the text is
   // not a complete brush list.
   bool ParseBrushes(const char* text, size_t size);
-  // The brush file from the disk (the editor); missing, or playing from a pack: no brushes.
+  // The brush file from the editor's data root; outside the editor, or missing: no brushes.
   void LoadBrushes();
   // The brush footprint around grid point (c, r) becomes the selection
   // (nothing without a brush).

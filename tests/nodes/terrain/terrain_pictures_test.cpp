@@ -338,4 +338,55 @@ TEST_F(TerrainPictures, TheGlobalShadowDarkensGroundBehindARidge) {
   EXPECT_NEAR(Red(east), int(kGlobalShadowDarkness * 255), 15);
 }
 
+TEST_F(TerrainPictures, TheEditorMarksThePickedGrassPointOnlyWhileTheGrassIsSelected) {
+  Terrain* t = NewTerrain(8, 5, "white.png");  // cells of 2
+  t->Cell(3, 2).height = 1.5f;
+  t->RebuildGeometry();
+  t->SetPosition(1, 0, 0);
+  t->Update(0, 0);
+  // On the point as the terrain stands: its height, and the node's place.
+  const Float3 world = TransformCoord(t->PointPosition(3, 2), t->WorldMatrix());
+  ASSERT_FLOAT_EQ(world.y, 1.5f);
+  gHeadless->device.LookAt(world + Float3{0, 2, -2}, world, {0, 1, 0});
+  auto* grass = Attach<Grass>(t, "Grass");
+  // The marker's pixels: shades of cyan where the ground is white.
+  auto cyan = [](uint32_t q) { return Red(q) < 40 && Green(q) > 60 && std::abs(Green(q) - Blue(q)) < 16; };
+  auto marked = [&](const std::vector<uint32_t>& p) {
+    int n = 0;
+    for (uint32_t q : p) n += cyan(q);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    bool selected;
+    int column, row;
+    bool shown;
+  };
+  for (const Case& c : {Case{"selected with a picked point", true, 3, 2, true},
+                        Case{"not selected", false, 3, 2, false},
+                        Case{"nothing picked", true, -1, -1, false},
+                        Case{"a point off a grid remade smaller", true, 7, 2, false}}) {
+    SCOPED_TRACE(c.what);
+    grass->SetSelected(c.selected);
+    grass->pickedColumn = c.column, grass->pickedRow = c.row;
+    std::vector<uint32_t> p = Draw();
+    if (!c.shown) {
+      EXPECT_EQ(marked(p), 0);
+      continue;
+    }
+    EXPECT_GT(marked(p), 40);
+    Float4x4 m = MatrixMultiply(gHeadless->device.GetView(), gHeadless->device.GetProjection());
+    const float x = world.x * m.m[0][0] + world.y * m.m[1][0] + world.z * m.m[2][0] + m.m[3][0];
+    const float y = world.x * m.m[0][1] + world.y * m.m[1][1] + world.z * m.m[2][1] + m.m[3][1];
+    const float w = world.x * m.m[0][3] + world.y * m.m[1][3] + world.z * m.m[2][3] + m.m[3][3];
+    const int px = int((x / w + 1) * 0.5f * kW), py = int((1 - y / w) * 0.5f * kH);
+    int near = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        near += cyan(At(p, uint32_t(px + dx), uint32_t(py + dy)));
+      }
+    EXPECT_GT(near, 0) << px << "," << py;
+  }
+}
+
 }  // namespace

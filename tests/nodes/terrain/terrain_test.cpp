@@ -357,8 +357,8 @@ TEST_F(TerrainNode, BrushesAreReadAsWeightThenFlagPairs) {
   }
 }
 
-TEST_F(TerrainNode, TheBrushFileIsReadAtInitAndAMissingOneLeavesNoBrushes) {
-  // The working folder holds no brush file.
+TEST_F(TerrainNode, TheBrushFileIsReadAtInitFromTheEditorsDataAndAMissingOneLeavesNoBrushes) {
+  // Outside the editor there is no editor data to read.
   Terrain* t = New();
   EXPECT_TRUE(t->brushes.empty());
   // A stroke without brushes selects nothing and changes nothing.
@@ -377,12 +377,23 @@ TEST_F(TerrainNode, TheBrushFileIsReadAtInitAndAMissingOneLeavesNoBrushes) {
     std::fputs("1 3 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n", f);
     std::fclose(f);
   }
+  // The working folder's Data tree holds scenes, not the editor's files:
+  // without the editor's data root its brush file is not read.
   fs::current_path(folder);
-  Terrain* u = New();
+  Terrain* working = New();
   fs::current_path(previous);
+  EXPECT_TRUE(working->brushes.empty());
+  // The editor's data root is where the brushes come from, whatever the working folder.
+  SceneServices& services = scene.Services();
+  services.editorDataRoot = folder.string() + "/";
+  Terrain* u = New();
+  services.editorDataRoot = (folder / "nothing").string() + "/";
+  Terrain* v = New();
+  services.editorDataRoot.clear();
   fs::remove_all(folder);
   ASSERT_EQ(u->brushes.size(), 1u);
   EXPECT_EQ(u->brushes[0].size, 3);
+  EXPECT_TRUE(v->brushes.empty());
 }
 
 TEST_F(TerrainNode, BrushesAtTheBorderSelectOnlyPointsInsideTheGrid) {

@@ -551,8 +551,15 @@ void SceneEditor::ApplyGizmoToSelection() {
 
 // [SECTION] Play mode
 
+void SceneEditor::EndSelectionPreview() {
+  if (scene_.selectedNode != nullptr) scene_.selectedNode->EndPreview();
+  if (scene_.selectedGfx != nullptr) scene_.selectedGfx->EndPreview();
+}
+
 void SceneEditor::StartPlaying() {
   if (scene_.IsPlaying()) return;
+  // A test run's moves are not edits: neither the play nor its revert keeps them.
+  EndSelectionPreview();
   // A name typed but not confirmed would otherwise be lost to the play.
   if (SceneNode* node = scene_.selectedNode) {
     const char* typed = gui_.GetText("IDNE_NAME");
@@ -622,6 +629,7 @@ int SceneEditor::LoadSceneFile(const char* path) {
 }
 
 int SceneEditor::SaveSceneFile(const char* path, std::string* error) {
+  EndSelectionPreview();
   // A name typed but not confirmed is saved as the node's name, as on deselection.
   if (SceneNode* node = scene_.selectedNode) {
     const char* typed = gui_.GetText("IDNE_NAME");

@@ -111,6 +111,7 @@ class SceneEditor {
   void OpenModeDialog();
 
   // [SECTION] Play mode
+  // Ends the selection's test run or flight first.
   void StartPlaying();
   // Back to editing, with the scene as it was when playing started (play
   // moves and turns nodes; none of that is an edit).
@@ -164,6 +165,9 @@ class SceneEditor {
   std::function<void()> captureCubeMap;
 
  private:
+  // Ends a test run or flight of the selected node or modifier, putting back
+  // what it moved, before the scene is saved or played.
+  void EndSelectionPreview();
   // The undo values of the three dialogs, for Cancel.
   struct DialogBackup {
     float position[3] = {0, 0, 0};

@@ -80,6 +80,9 @@ class SceneNode {
   // The editor's keyboard of this frame (its presses made with the editor's
   // Ctrl shortcuts taken out), for the selected node.
   virtual void HandleKeys(const InputState& input) { (void)input; }
+  // Ends an editor preview that moves the scene (a test run or flight) and
+  // puts back what it moved: the editor calls it before it saves or plays.
+  virtual void EndPreview() {}
   virtual void SetPosition(float x, float y, float z);
   virtual void Move(float dx, float dy, float dz);
   virtual void Rotate(float ax, float ay, float az);
@@ -184,6 +187,8 @@ class GfxModifier {
     (void)x; (void)y; (void)px; (void)py; (void)input1; (void)input2; (void)input3;
   }
   virtual void HandleKeys(const InputState& input) { (void)input; }
+  // As the node's: ends an editor preview and puts back what it moved.
+  virtual void EndPreview() {}
   virtual void OnPlayStart() {}
   virtual void OnPlayStop() {}
   virtual void Release() {}

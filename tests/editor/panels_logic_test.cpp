@@ -110,6 +110,36 @@ TEST_F(TrackModifierPanel, ControlsReachTheModifierAndEachEditIsUndone) {
   EXPECT_FLOAT_EQ(restored->rotate, 360);
 }
 
+// A test run moves the owner without editing it: saving or playing during
+// the run ends it first, so neither the file nor the scene after play keeps
+// the moved position.
+TEST_F(TrackModifierPanel, SavingOrPlayingEndsATestRunFirst) {
+  Load("<TrackName val=\"Low\"/>");
+  const std::string name = model->GetName();
+  const std::string before = scene.SaveSceneToText();
+  const std::string file = testing::TempDir() + "track_test_run.xml";
+  for (int playing = 0; playing < 2; ++playing) {
+    SCOPED_TRACE(playing ? "play" : "save");
+    Click("IDGFTR_Tst");
+    ASSERT_TRUE(gfx->moving);
+    for (int i = 0; i < 10; ++i) scene.Update(0.1f);
+    ASSERT_NE(scene.SaveSceneToText(), before) << "the run moves the model";
+    if (playing) {
+      editor->StartPlaying();
+      for (int i = 0; i < 10; ++i) scene.Update(0.1f);
+      editor->StopPlaying();
+    } else {
+      ASSERT_EQ(editor->SaveSceneFile(file.c_str(), nullptr), 0);
+      EXPECT_FALSE(gfx->moving);
+    }
+    EXPECT_EQ(scene.SaveSceneToText(), before);
+    model = scene.FindNodeByName(name.c_str());
+    ASSERT_NE(model, nullptr);
+    gfx = static_cast<TrackGfx*>(editor->SelectedGfx());
+    ASSERT_NE(gfx, nullptr);
+  }
+}
+
 TEST_F(TrackModifierPanel, APointPickedInTheViewBecomesTheSelectedActionsKey) {
   Load("<TrackName val=\"Low\"/><Action><triger val=\"Bell\"/><index val=\"-1\"/></Action>");
   RenderDevice& device = services.device;

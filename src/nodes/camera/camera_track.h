@@ -40,6 +40,7 @@ class CameraTrack : public PathNode {
   // Nothing on a path of fewer than two points.
   void StartTestFlight();
   void EndTestFlight();
+  void EndPreview() override { EndTestFlight(); }
   bool TestFlying() const { return testFlight_; }
 
   float fov = 75;

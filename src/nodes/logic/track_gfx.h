@@ -47,6 +47,7 @@ class TrackGfx : public GfxModifier {
   // advance) and ends with the owner back in place and turned as before.
   void StartTestRun();
   void EndTestRun();
+  void EndPreview() override { EndTestRun(); }
 
   char trackName[kTrackNameSize] = {};
   char trigerName[kTrackNameSize] = {};

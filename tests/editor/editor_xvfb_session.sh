@@ -60,3 +60,31 @@ wait_for_window() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 1
 }
+# press_until NAME CODE X Y0 [CLICKS]: clicks (CLICKS times: 2 for a double
+# click) down a column from y0 until the trace shows the control's event.
+press_until() {
+  local name=$1 code=$2 x=$3 y0=$4 repeat=${5:-1} before
+  for dy in 0 6 12 18 24 30 36 42 48; do
+    before=$(lines)
+    xdotool mousemove --window "$window" "$x" $((y0 + dy))
+    sleep 0.3
+    xdotool click --repeat "$repeat" --delay 80 1
+    sleep 0.6
+    if tail -n +$((before + 1)) "$log" | grep -qE "^event $name $code\$"; then return 0; fi
+  done
+  fail "no click near $x $y0 raised $name $code"
+}
+# saved_copy NAME: Ctrl+S, waits for Data/Scene.xml to change, and keeps a
+# copy as NAME in $out.
+saved_copy() {
+  local stamp
+  stamp=$(stat -c %Y.%s Data/Scene.xml)
+  sleep 1.1
+  xdotool key ctrl+s
+  for _ in $(seq 100); do
+    [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] && break
+    sleep 0.1
+  done
+  [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
+  cp Data/Scene.xml "$out/$1"
+}

@@ -8,12 +8,12 @@
 # under xvfb-run:
 #   fog_picker_xvfb_test.sh EDITOR EDITOR_DATA OUTDIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 editor=$1
 editor_data=$2
 out=$3
 rm -rf "$out"
-mkdir -p "$out/work/Data/Editor"
-cp "$editor_data/Data/Editor/Brushes.txt" "$out/work/Data/Editor/"
+mkdir -p "$out/work/Data"
 cd "$out/work"
 {
   echo '<Scene><xc val="0"/><yc val="30"/><zc val="-30"/><alpha val="90"/><betta val="-45"/>'
@@ -25,70 +25,11 @@ cd "$out/work"
   echo '</Properties></Node></SceneObjects></Scene>'
 } >Data/Scene.xml
 
-log=$out/editor_trace.txt
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 KETRA3D_NOVSYNC=1 KETRA3D_EDITOR_TRACE=1 \
-  KETRA3D_EDITOR_LAYOUT=1 "$editor" Data/Scene.xml >"$log" 2>"$out/editor_stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAILED: $1"
-  grep -v '^widget' "$log" | tail -40
-  exit 1
-}
-expect_after() {
-  for _ in $(seq 600); do
-    tail -n +$(($2 + 1)) "$log" | grep -qE "^$1\$" && return 0
-    kill -0 $pid 2>/dev/null || fail "the editor ended while waiting for '$1'"
-    sleep 0.1
-  done
-  fail "no line '$1' in $log"
-}
-lines() { wc -l <"$log"; }
-shot() {
-  xwd -silent -id "$window" >"$out/$1.xwd"
-  if command -v convert >/dev/null; then convert "$out/$1.xwd" "$out/$1.png"; fi
-}
-click() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.3
-  xdotool mouseup 1
-  sleep 0.5
-}
-# Clicks (or double-clicks) down a column from y0 until the trace shows the event.
-press_until() {
-  local name=$1 code=$2 x=$3 y0=$4 repeat=$5 before
-  for dy in 0 8 16 24 32 40 48; do
-    before=$(lines)
-    xdotool mousemove --window "$window" "$x" $((y0 + dy))
-    sleep 0.3
-    xdotool click --repeat "$repeat" --delay 80 1
-    sleep 0.6
-    if tail -n +$((before + 1)) "$log" | grep -qE "^event $name $code\$"; then return 0; fi
-  done
-  fail "no click near $x $y0 raised $name $code"
-}
-saved_copy() {
-  local stamp
-  stamp=$(stat -c %Y.%s Data/Scene.xml)
-  sleep 1.1
-  xdotool key ctrl+s
-  for _ in $(seq 100); do
-    [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] && break
-    sleep 0.1
-  done
-  [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
-  cp Data/Scene.xml "$out/$1"
-}
+source "$here/editor_xvfb_session.sh"
+KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 start_editor "$editor" Data/Scene.xml
 fog() { grep -oE '<fg[RGB]1 val="[^"]*"' "$1" | sed -E 's/.*val="([^"]*)"/\1/' | tr '\n' ' '; }
 
-expect_after ready 0
-window=$(xdotool search --sync --onlyvisible --name "Ketra 3D Scene Editor" | head -1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1
+wait_for_window
 
 read -r gx gy <<<"$(awk '$1 == "node" && $2 == "Ground" { print $(NF - 1), $NF; exit }' "$log")"
 [ -n "${gx:-}" ] || fail "the trace shows no node Ground in the view"

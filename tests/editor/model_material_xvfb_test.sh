@@ -9,6 +9,7 @@
 # Run under xvfb-run:
 #   model_material_xvfb_test.sh EDITOR EDITOR_DATA DATA_DIR EMD_FIXTURE OUTDIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 editor=$1
 editor_data=$2
 data=$3
@@ -27,61 +28,9 @@ cat >Data/Scene.xml <<'XML'
 </Properties></Node></SceneObjects></Scene>
 XML
 
-log=$out/editor_trace.txt
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)} GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
-KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 KETRA3D_NOVSYNC=1 KETRA3D_EDITOR_TRACE=1 \
-  KETRA3D_EDITOR_LAYOUT=1 "$editor" Data/Scene.xml >"$log" 2>"$out/editor_stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-
-fail() {
-  echo "FAILED: $1"
-  grep -v '^widget' "$log" | tail -40
-  exit 1
-}
-expect_after() {
-  for _ in $(seq 600); do
-    tail -n +$(($2 + 1)) "$log" | grep -qE "^$1\$" && return 0
-    kill -0 $pid 2>/dev/null || fail "the editor ended while waiting for '$1'"
-    sleep 0.1
-  done
-  fail "no line '$1' in $log"
-}
-lines() { wc -l <"$log"; }
-shot() {
-  xwd -silent -id "$window" >"$out/$1.xwd"
-  if command -v convert >/dev/null; then convert "$out/$1.xwd" "$out/$1.png"; fi
-}
-# Clicks down a column from y0 until the trace shows the control's event.
-press_until() {
-  local name=$1 code=$2 x=$3 y0=$4 before
-  for dy in 0 6 12 18 24 30; do
-    before=$(lines)
-    xdotool mousemove --window "$window" "$x" $((y0 + dy))
-    sleep 0.3
-    xdotool click 1
-    sleep 0.6
-    if tail -n +$((before + 1)) "$log" | grep -qE "^event $name $code\$"; then return 0; fi
-  done
-  fail "no click near $x $y0 raised $name $code"
-}
-saved_copy() {
-  local stamp
-  stamp=$(stat -c %Y.%s Data/Scene.xml)
-  sleep 1.1
-  xdotool key ctrl+s
-  for _ in $(seq 100); do
-    [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] && break
-    sleep 0.1
-  done
-  [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
-  cp Data/Scene.xml "$out/$1"
-}
-
-expect_after ready 0
-window=$(xdotool search --sync --onlyvisible --name "Ketra 3D Scene Editor" | head -1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1
+source "$here/editor_xvfb_session.sh"
+KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 start_editor "$editor" Data/Scene.xml
+wait_for_window
 
 read -r lx ly <<<"$(awk '$1 == "widget" && $2 == "IDNE_NLIST" { print $3, $4; exit }' "$log")"
 [ -n "${lx:-}" ] || fail "no IDNE_NLIST in the layout"

@@ -61,18 +61,6 @@ press_panel_button() {
   done
   fail "no click near $x $y0 reached $name"
 }
-saved_copy() {
-  local stamp
-  stamp=$(stat -c %Y.%s Data/Scene.xml)
-  sleep 1.1
-  xdotool key ctrl+s
-  for _ in $(seq 100); do
-    [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] && break
-    sleep 0.1
-  done
-  [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
-  cp Data/Scene.xml "$out/$1"
-}
 
 wait_for_window
 shot terrain_opened

@@ -13,6 +13,7 @@ if(XVFB_RUN_TERRAIN AND XDOTOOL_TERRAIN)
            COMMAND ${XVFB_RUN_TERRAIN} -a -s "-screen 0 1280x1024x24"
                    ${CMAKE_CURRENT_LIST_DIR}/terrain_xvfb_test.sh $<TARGET_FILE:ketra3d-editor>
                    $<TARGET_FILE:ketra3d-scene> ${KETRA_EDITOR_DATA_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/editor_terrain_xvfb)
+                   ${CMAKE_CURRENT_BINARY_DIR}/editor_terrain_xvfb $<TARGET_FILE:ketra3d-saver>
+                   $<TARGET_FILE:ketra3d-pack> ${CMAKE_BINARY_DIR}/saver_pack_data)
   set_tests_properties(editor_terrain_xvfb PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()

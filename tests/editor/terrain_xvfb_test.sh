@@ -4,16 +4,21 @@
 # (press, hold, release in the view), paint the first listed texture over
 # ground of the second with the Paint tool, save, undo the paint with Ctrl+Z
 # and save again. The first file must hold the hill and the paint, the second
-# the hill without the paint, and both must pass `ketra3d-scene check`.
-# Screenshots (xwd, and PNG when convert exists) are kept in OUTDIR. Run
-# under xvfb-run:
-#   terrain_xvfb_test.sh EDITOR SCENE_TOOL EDITOR_DATA OUTDIR
+# the hill without the paint, and both must pass `ketra3d-scene check`. Last,
+# the saved scene is packed into a saver (SAVER, PACK_TOOL, the saver's staged
+# data in STAGE), whose frame must show the hill: it differs from the frame of
+# the scene before the edit. Screenshots (xwd, and PNG when convert exists)
+# are kept in OUTDIR. Run under xvfb-run:
+#   terrain_xvfb_test.sh EDITOR SCENE_TOOL EDITOR_DATA OUTDIR SAVER PACK_TOOL STAGE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 editor=$1
 scene_tool=$2
 editor_data=$3
 out=$4
+saver=$5
+pack_tool=$6
+stage=$7
 rm -rf "$out"
 # The working folder holds the scene only: the brushes come with the
 # editor's data (EDITOR_DATA), as its GUI files do.
@@ -21,15 +26,22 @@ mkdir -p "$out/work/Data"
 cd "$out/work"
 
 # A 10 x 10 terrain over 40 x 40 units, every point on the second listed
-# texture, seen from above and behind at 45 degrees.
+# texture, seen from above and behind at 45 degrees, and a light.
 {
   echo '<Scene><xc val="0"/><yc val="30"/><zc val="-30"/><alpha val="90"/><betta val="-45"/>'
   echo '<SceneObjects><Node><Name val="Ground"/><Type val="Terrain"/><Properties>'
   echo '<Material><TexName val="grass.jpg"/></Material><Material><TexName val="rock.jpg"/></Material>'
   echo '<sizeX val="40"/><sizeZ val="40"/><NumX val="10"/><NumZ val="10"/>'
   for _ in $(seq 100); do echo '<LandCell><TextIndex val="2"/><Height val="0"/></LandCell>'; done
-  echo '</Properties></Node></SceneObjects></Scene>'
+  echo '</Properties></Node>'
+  # A light from the side, so the saver shades the hill's slopes.
+  echo '<Node><Name val="Sun"/><Type val="DirectionLight"/><Properties><x val="60"/><y val="60"/><z val="80"/>'
+  echo '<Mat_Rotate><m11 val="0.813734"/><m12 val="0"/><m13 val="-0.581238"/><m21 val="-0.186201"/>'
+  echo '<m22 val="0.947298"/><m23 val="-0.260682"/><m31 val="0.550606"/><m32 val="0.320353"/><m33 val="0.770848"/>'
+  echo '<m41 val="0"/><m42 val="0"/><m43 val="0"/></Mat_Rotate><color_R val="1"/><color_G val="1"/><color_B val="1"/>'
+  echo '<power val="1"/></Properties></Node></SceneObjects></Scene>'
 } >Data/Scene.xml
+cp Data/Scene.xml "$out/flat.xml"
 
 source "$here/editor_xvfb_session.sh"
 KETRA3D_EDITOR_DATA=$editor_data KETRA3D_EDITOR_SIZE=1024x768 start_editor "$editor" Data/Scene.xml
@@ -114,4 +126,28 @@ awk -v h="$hill" 'BEGIN { exit !(h > 0.5) }' || fail "no hill in the saved scene
 painted=$(count1 "$out/painted.xml")
 [ "$painted" -gt 0 ] || fail "the paint stroke painted nothing"
 [ "$(count1 "$out/undone.xml")" = 0 ] || fail "Ctrl+Z left the paint in the scene"
+# saver_frame NAME SCENE: the frame a saver packed with SCENE draws, as
+# $out/saver_NAME/f-00010.png.
+saver_frame() {
+  local run=$out/saver_$1
+  rm -rf "$run"
+  mkdir -p "$run"
+  cp -r "$stage" "$run/stage"
+  cp "$2" "$run/stage/Data/Scene.xml"
+  "$pack_tool" create "$run/pack.rar" "$run/stage" >"$run/pack.txt" 2>&1 || fail "cannot pack $2: $(tail -3 "$run/pack.txt")"
+  "$pack_tool" embed "$saver" "$run/pack.rar" "$run/saver" >>"$run/pack.txt" 2>&1 || fail "cannot embed the pack of $2"
+  (cd "$run" && env -u DISPLAY SDL_VIDEODRIVER=offscreen KETRA3D_NO_MESSAGE_BOX=1 KETRA3D_NOVSYNC=1 \
+    KETRA3D_FIXED_STEP=40 KETRA3D_FRAMES=10 XDG_CONFIG_HOME="$run/config" KETRA3D_SCREENSHOT="$run/f.png" \
+    KETRA3D_SCREENSHOT_EVERY=10 timeout 300 ./saver /t >"$run/output.txt" 2>&1) ||
+    fail "the saver of $2 ended with status $?: $(tail -5 "$run/output.txt")"
+  [ -f "$run/f-00010.png" ] || fail "the saver of $2 wrote no frame"
+}
+saver_frame flat "$out/flat.xml"
+saver_frame hill "$out/undone.xml"
+if command -v compare >/dev/null; then
+  changed=$(compare -metric AE -fuzz 2% "$out/saver_flat/f-00010.png" "$out/saver_hill/f-00010.png" /dev/null 2>&1 || true)
+  [ "${changed%%.*}" -gt 2000 ] 2>/dev/null || fail "the saver shows no hill: $changed pixels differ from the flat terrain"
+else
+  cmp -s "$out/saver_flat/f-00010.png" "$out/saver_hill/f-00010.png" && fail "the saver shows no hill"
+fi
 echo "terrain edited: hill $hill units high, $painted points painted and undone; $(head -1 "$out/check_undone.xml.txt")"

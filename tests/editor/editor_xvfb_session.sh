@@ -88,3 +88,21 @@ saved_copy() {
   [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
   cp Data/Scene.xml "$out/$1"
 }
+# ctrl_click_node NAME DX DY: selects the node by Ctrl-clicking the view at
+# (DX, DY) from where the trace shows it; the spot stays in sx and sy.
+ctrl_click_node() {
+  local nx ny before
+  read -r nx ny <<<"$(awk -v n="$1" '$1 == "node" && $2 == n { print $(NF - 1), $NF; exit }' "$log")"
+  [ -n "${nx:-}" ] || fail "the trace shows no node $1 in the view"
+  sx=$((nx + $2))
+  sy=$((ny + $3))
+  before=$(lines)
+  xdotool mousemove --window "$window" "$sx" "$sy"
+  sleep 0.3
+  xdotool keydown Control_L
+  sleep 0.3
+  click "$sx" "$sy"
+  xdotool keyup Control_L
+  expect_after "selected $1" "$before"
+  sleep 1
+}

@@ -102,14 +102,7 @@ expect_after "playing 0" "$before"
 sleep 0.5
 
 # Save and quit.
-stamp=$(stat -c %Y.%s Data/Scene.xml)
-sleep 1.1
-xdotool key ctrl+s
-for _ in $(seq 100); do
-  [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] && break
-  sleep 0.1
-done
-[ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
+saved_copy saved.xml
 read -r qx qy <<<"$(centre IDCP_Quit)"
 click "$qx" "$qy"
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

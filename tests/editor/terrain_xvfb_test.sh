@@ -78,19 +78,7 @@ wait_for_window
 shot terrain_opened
 
 # Select the terrain by Ctrl-clicking below its middle.
-read -r gx gy <<<"$(awk '$1 == "node" && $2 == "Ground" { print $(NF - 1), $NF; exit }' "$log")"
-[ -n "${gx:-}" ] || fail "the trace shows no node Ground in the view"
-sx=$((gx - 90))
-sy=$((gy + 60))
-before=$(lines)
-xdotool mousemove --window "$window" "$sx" "$sy"
-sleep 0.3
-xdotool keydown Control_L
-sleep 0.3
-click "$sx" "$sy"
-xdotool keyup Control_L
-expect_after "selected Ground" "$before"
-sleep 1
+ctrl_click_node Ground -90 60
 
 # The terrain panel's rollout stands at the top of the node editor's type panel.
 read -r px py <<<"$(awk '$1 == "widget" && $2 == "IDNE_NodeED" { print $3, $4; exit }' "$log")"

@@ -19,6 +19,7 @@
 #include "gui/gui_description.h"
 #include "gui/gui_manager.h"
 #include "fake_panel_dialogs.h"
+#include "panels_fixture.h"
 #include "gui/gui_panel_controls.h"
 #include "nodes/all_types.h"
 #include "nodes/billboards/billboards.h"
@@ -37,31 +38,11 @@
 #include "scene/transform_gizmo.h"
 
 namespace {
-const std::string kRoot = KETRA_EDITOR_DATA_DIR;
 
-class EffectsPanels : public ::testing::Test {
+// The editor over the staged panel files (see panels_fixture.h), with the
+// effects family's helpers.
+class EffectsPanels : public TypePanelsTest {
  protected:
-  void SetUp() override {
-    gui.Init(GuiDataPath(kRoot, "Data\\GUI\\skin.xml").c_str(), (kRoot + "/").c_str());
-    std::string errors, warnings;
-    ASSERT_TRUE(LoadEditorWindows(gui, kRoot, errors, warnings)) << errors;
-    offline.services.panels = &controls;
-    scene.Initialise();
-    editor = std::make_unique<SceneEditor>(scene, gui);
-    EditorLayout layout;
-    layout.dataRoot = kRoot;
-    editor->Initialise(layout);
-  }
-
-  // The next frame's event is the control's event, then the panel handler.
-  void Fire(const char* control, int code) {
-    InputState none;
-    gui.Update(none, true, timeMs += 40);
-    Widget* w = gui.FindWidget(control);
-    ASSERT_NE(w, nullptr) << control;
-    gui.Notify(w, code);
-    editor->HandlePanelEvents();
-  }
   // A slider dragged to value: its value changes and it says so.
   void Slide(const char* slider, int value) {
     gui.SetValue(slider, value);
@@ -76,13 +57,6 @@ class EffectsPanels : public ::testing::Test {
   Node* Create(const char* type) {
     return static_cast<Node*>(editor->CreateNodeFromType(type));
   }
-
-  DevicelessServices offline;
-  Scene scene{ProgramTypes(), offline};
-  GuiManager gui{nullptr, nullptr};
-  GuiPanelControls controls{gui};
-  std::unique_ptr<SceneEditor> editor;
-  uint32_t timeMs = 10000;
 };
 
 // [SECTION] Model emitters
@@ -361,9 +335,9 @@ TEST_F(BillBoardsPanel, APressInTheViewPicksTheNearestBillboardUnderThePointer) 
   // A camera at the origin looking down +z: w is the depth, x/w and y/w the screen.
   Float4x4 projection = kIdentity4x4;
   projection.m[2][3] = 1, projection.m[3][3] = 0;
-  offline.device.SetWorld(kIdentity4x4);
-  offline.device.SetView(kIdentity4x4);
-  offline.device.SetProjection(projection);
+  services.device.SetWorld(kIdentity4x4);
+  services.device.SetView(kIdentity4x4);
+  services.device.SetProjection(projection);
   node->SetPosition(0, 0, 0);
   node->list = {BillBoard{0, 0, 10}, BillBoard{0, 0, 5}, BillBoard{3, 0, 10}};
   node->list[1].power = 0.5f;

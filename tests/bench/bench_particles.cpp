@@ -1,20 +1,25 @@
 // bench_particles: what ten full particle emitters (400 particles each) cost
 // a frame, on the headless device at 1024 x 768: the Update of the ten
 // (spawning, flight, fades), and a whole frame of them (Update, the vertex
-// buffers refilled, the quads drawn additively through "Particals" with a
-// soft 64 x 64 sprite, and a wait for the renderer through an occlusion
-// query), beside the same frame without them (clear and wait); drawn as
-// point sprites where they fit, or as quads only. Half the
+// buffers refilled, the quads drawn through "Particals" with the demo's
+// spray sprite sampled as the saver samples it, and a wait for the renderer
+// through an occlusion query, whose count of pixels drawn is reported),
+// beside the same frame without them (clear and wait); drawn as point
+// sprites where they fit, or as quads only. Half the
 // emitters blend by alpha, half add. On Mesa's software renderer the
-// difference is what they add to a demo frame.
+// difference is what they add to a demo frame. Every timed frame starts
+// from the same state (the pools 5 s into their flight), so the figure does
+// not drift with the number of iterations the library picks.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../support/headless_device.h"
+#include "base/fixed_text.h"
 #include "nodes/all_types.h"
 #include "nodes/particles/particale_emmiter.h"
 #include "platform/file_io.h"
@@ -33,7 +38,6 @@ struct Bench {
     if (!ReadWholeFile(KETRA_DATA_DIR "/Data/Shaders/Particals.fx", text, nullptr) ||
         !headless.services.effects.AddEffect(text.data(), text.size(), "Particals.fx", "Data\\Shaders\\", false, true))
       return;
-    MakeSprite();
     scene.Initialise();
     // A row of emitters across the view, each a plume of spray.
     for (int i = 0; i < kEmitters; ++i) {
@@ -46,14 +50,27 @@ struct Bench {
       e->SpawnMaxConus = 30;
       e->MinSpeed = 0.1f, e->MaxSpeed = 0.3f;
       e->UseAlpha = i % 2 == 1;
-      e->LoadTexture();  // before the sprite, which it would replace
-      e->texture = sprite;
+      // The demo's spray sprite, loaded as the demo loads it.
+      CopyText(e->TexName.file, "particle.png");
+      CopyText(e->TexName.folder, KETRA_CONTENT_DIR "/Data/Textures/");
+      e->LoadTexture();
+      if (!headless.services.textures.IsLoaded(e->texture.index)) return;
       e->Update(0.01f, kSceneUpdateTag);
       if (e->aliveCount != 400) return;
       emitters.push_back(e);
     }
     scene.showAllHelpers = false;
+    SetSizes(true);
+    for (int i = 0; i < 250; ++i) Update();
+    saved.resize(emitters.size());
+    for (size_t i = 0; i < emitters.size(); ++i) saved[i] = Saved::Of(*emitters[i]);
     RenderDevice& device = headless.device;
+    // The saver's sampling: trilinear (the device wraps by default).
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+      device.Device()->SetSamplerState(stage, kSampMinFilter, kFilterLinear);
+      device.Device()->SetSamplerState(stage, kSampMipFilter, kFilterLinear);
+      device.Device()->SetSamplerState(stage, kSampMagFilter, kFilterLinear);
+    }
     device.SetViewport(0, 0, kWidth, kHeight);
     // Seen from 40 units, as the demo's spray mostly is: quads of some 7 to
     // 15 pixels across.
@@ -63,23 +80,37 @@ struct Bench {
     ok = true;
   }
 
-  void MakeSprite() {
-    TextureCache& textures = headless.services.textures;
-    sprite = textures.CreateRenderTarget(64, 64, 0, kFmtA8R8G8B8, false);
-    textures.Fill(sprite.index, [](float out[4], const float uv[2], const float*, void*) {
-      const float dx = uv[0] - 0.5f, dy = uv[1] - 0.5f;
-      const float a = std::fmax(0.0f, 1 - 2 * std::sqrt(dx * dx + dy * dy));
-      out[0] = a * a, out[1] = out[2] = out[3] = 1;
-    }, nullptr);
-  }
-
-  // Sizes of the emitters and of every live particle: a full size, or
-  // pin-points, which leave the renderer only the geometry.
+  // Sizes of the emitters and of every live particle (and of the saved
+  // ones): a full size, or pin-points, which leave the renderer only the
+  // geometry.
   void SetSizes(bool full) {
-    for (ParticaleEmmiter* e : emitters) {
+    for (size_t i = 0; i < emitters.size(); ++i) {
+      ParticaleEmmiter* e = emitters[i];
       e->InitSize = full ? 0.4f : 0.01f, e->FinalSize = full ? 0.9f : 0.01f;
       for (Particle& p : e->particles) p.initSize = e->InitSize, p.finalSize = e->FinalSize;
+      if (i < saved.size())
+        for (Particle& p : saved[i].particles) p.initSize = e->InitSize, p.finalSize = e->FinalSize;
     }
+  }
+
+  // What an emitter's Update changes.
+  struct Saved {
+    Particle particles[kParticlePoolSize];
+    int aliveCount;
+    float spawnTimer, time;
+    static Saved Of(const ParticaleEmmiter& e) {
+      Saved s;
+      std::memcpy(s.particles, e.particles, sizeof s.particles);
+      s.aliveCount = e.aliveCount, s.spawnTimer = e.spawnTimer, s.time = e.time;
+      return s;
+    }
+    void RestoreTo(ParticaleEmmiter& e) const {
+      std::memcpy(e.particles, particles, sizeof particles);
+      e.aliveCount = aliveCount, e.spawnTimer = spawnTimer, e.time = time;
+    }
+  };
+  void Restore() {
+    for (size_t i = 0; i < emitters.size(); ++i) saved[i].RestoreTo(*emitters[i]);
   }
 
   // Keeps every pool full: the oldest would die only after 20 s.
@@ -96,14 +127,15 @@ struct Bench {
     if (drawEmitters) scene.Render(false);
     device.EndQuery(query);
     d.EndScene();
-    benchmark::DoNotOptimize(device.GetQueryResult(query));  // waits for the renderer
+    samples = device.GetQueryResult(query);  // waits for the renderer
   }
 
   HeadlessServices headless{"bench particles", kWidth, kHeight};
   Scene scene{ProgramTypes(), headless.services};
   std::vector<ParticaleEmmiter*> emitters;
-  TextureRef sprite;
+  std::vector<Saved> saved;
   int query = -1;
+  long samples = 0;
   bool ok = false;
 };
 
@@ -118,7 +150,12 @@ void BM_TenFullEmittersUpdate(benchmark::State& state) {
     state.SkipWithError("no headless device or no Particals effect");
     return;
   }
-  for (auto _ : state) b.Update();
+  for (auto _ : state) {
+    b.Update();
+    state.PauseTiming();
+    b.Restore();
+    state.ResumeTiming();
+  }
   int alive = 0;
   for (const ParticaleEmmiter* e : b.emitters) alive += e->aliveCount;
   state.counters["particles"] = alive;
@@ -133,12 +170,19 @@ void BM_TenFullEmittersFrame(benchmark::State& state) {
   }
   b.SetSizes(state.range(0) == 1);
   b.headless.device.pointSpritesOff = state.range(1) == 0;
-  for (auto _ : state) b.Frame(true);
+  for (auto _ : state) {
+    b.Frame(true);
+    state.PauseTiming();
+    b.Restore();
+    state.ResumeTiming();
+  }
+  b.Restore();
   b.headless.device.pointSpritesOff = false;
   int drawn = 0, points = 0;
   for (const ParticaleEmmiter* e : b.emitters) drawn += e->visibleCount, points += e->pointCount;
   state.counters["particles"] = drawn;
   state.counters["points"] = points;
+  state.counters["pixels"] = double(b.samples);
 }
 // First argument 1: particles of full size; 0: pin-points (the geometry
 // alone). Second argument 1: point sprites where they fit; 0: quads only.
@@ -155,6 +199,9 @@ void BM_TenFullEmittersUpdateAndFill(benchmark::State& state) {
   for (auto _ : state) {
     b.Update();
     for (ParticaleEmmiter* e : b.emitters) e->FillVertexBuffer();
+    state.PauseTiming();
+    b.Restore();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_TenFullEmittersUpdateAndFill)->Unit(benchmark::kMillisecond);

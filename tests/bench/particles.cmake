@@ -3,4 +3,6 @@
 # refill and the drawing through "Particals".
 add_executable(bench_particles bench_particles.cpp)
 target_link_libraries(bench_particles PRIVATE ketra_nodes ketra_platform_sdl benchmark::benchmark)
-target_compile_definitions(bench_particles PRIVATE KETRA_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+target_compile_definitions(bench_particles PRIVATE KETRA_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
+                                                   KETRA_CONTENT_DIR="${CMAKE_BINARY_DIR}/content")
+add_dependencies(bench_particles ketra_content_media)

@@ -787,6 +787,7 @@ void GpuDevice::ApplyFixedGlState() {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   (rs[kRsMultisampleAntialias] ? glEnable : glDisable)(GL_MULTISAMPLE);
+  (rs[kRsClipping] ? glDisable : glEnable)(GL_DEPTH_CLAMP);
   glPointSize(std::max(1.0f, AsFloat(rs[kRsPointSize])));
   ApplyViewportAndScissor();
 }
@@ -831,7 +832,10 @@ GpuResult GpuDevice::SetRenderState(uint32_t state, uint32_t value) {
     case kRsMultisampleAntialias: case kRsPointSize:
       ApplyFixedGlState();
       break;
-    default: break;  // kept for GetRenderState only (dithering, shading, clipping, ...)
+    // Off, nothing is cut at the near and far planes: depths are clamped
+    // into the depth range instead (the sides still clip).
+    case kRsClipping: (value ? glDisable : glEnable)(GL_DEPTH_CLAMP); break;
+    default: break;  // kept for GetRenderState only (dithering, shading, ...)
   }
   return kGpuOk;
 }

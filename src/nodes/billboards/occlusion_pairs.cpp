@@ -17,7 +17,13 @@ void OcclusionPairs::Release(RenderDevice& device) {
   available_ = false;
 }
 
+// The occluder is counted without the far plane's cut: a light beyond it
+// (the Sun always stands 350 away) lies on the far depth, where only what
+// the scene left empty (the cleared depth) lets it pass.
 void OcclusionPairs::BeginCounting(RenderDevice& device, bool depthTest) {
+  device.GetRenderState(kRsZFunc, &zFunc_);
+  device.SetRenderState(kRsZFunc, kCmpLessEqual);
+  device.SetRenderState(kRsClipping, 0);
   device.SetRenderState(kRsZEnable, depthTest ? 1 : 0);
   device.SetRenderState(kRsZWriteEnable, 0);
   device.SetRenderState(kRsColorWriteEnable, 0);
@@ -32,6 +38,8 @@ void OcclusionPairs::SwitchToVisible(RenderDevice& device) {
 
 void OcclusionPairs::FinishAndRead(RenderDevice& device, uint32_t colourMask) {
   device.EndQuery(queries_[pairIndex][1]);
+  device.SetRenderState(kRsClipping, 1);
+  device.SetRenderState(kRsZFunc, zFunc_);
   device.SetRenderState(kRsZWriteEnable, 1);
   device.SetRenderState(kRsColorWriteEnable, colourMask);
   pairIndex ^= 1;

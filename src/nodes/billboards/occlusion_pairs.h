@@ -1,8 +1,9 @@
 // How much of a glow's source is in view: two pairs of the render device's
 // occlusion queries (GL_SAMPLES_PASSED underneath). Each frame one pair
 // counts the occluder mesh's pixels twice, with the depth test off (all of
-// them) and on (those in front of the scene); the other pair, issued the
-// frame before, is read then, so the frame never waits on its own queries.
+// them) and on (those in front of the scene), with nothing cut at the far
+// plane; the other pair, issued the frame before, is read then, so the
+// frame never waits on its own queries.
 // Depends on the render device.
 #pragma once
 
@@ -46,5 +47,6 @@ class OcclusionPairs {
   void FinishAndRead(RenderDevice& device, uint32_t colourMask);
 
   int queries_[2][2] = {{-1, -1}, {-1, -1}};  // [pair][0 all, 1 visible]
+  uint32_t zFunc_ = 0;                         // the depth test's, restored after counting
   bool available_ = false;
 };

@@ -1,8 +1,9 @@
 // Flare, Sun, "PtL Flare" and BillBoards drawn headless: a flare in the open
 // is drawn brighter than the same flare behind a wall, half hidden at half
 // intensity, the occlusion result arrives one frame late, nothing is drawn
-// beyond 35 degrees or behind the camera, and without occlusion queries the
-// glows keep full strength. Billboards face the camera where they stand.
+// beyond 35 degrees or behind the camera, the Sun beyond the far plane is
+// hidden by a wall too, and without occlusion queries the glows keep full
+// strength. Billboards face the camera where they stand.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -192,6 +193,31 @@ TEST_F(GlowDrawing, SunFollowsItsAxis) {
   sun->rotation = kIdentityMatrix;
   Frame(false);
   EXPECT_FALSE(sun->drawnLastFrame);
+}
+
+// The Sun stands 350 away, beyond the far plane (100 here): its occluder is
+// still counted, so a wall hides it as it hides a flare, whatever depth
+// test the scene left set.
+TEST_F(GlowDrawing, TheSunBeyondTheFarPlaneDimsBehindAWall) {
+  auto* sun = static_cast<Flare*>(scene_.CreateNode("Sun"));
+  scene_.AddNode(sun);
+  ASSERT_TRUE(sun->occlusion.Available());
+  sun->rotation = kIdentityMatrix;
+  sun->rotation.m[1][1] = 0, sun->rotation.m[1][2] = 1, sun->rotation.m[2][1] = -1, sun->rotation.m[2][2] = 0;
+  headless_->device.SetRenderState(kRsZFunc, kCmpLess);
+  Frame(false);
+  Frame(false);
+  EXPECT_GT(sun->occlusion.totalPixels, 50u);
+  EXPECT_NEAR(sun->lastIntensity, sun->pow, 0.02f);
+  Frame(true);
+  Frame(true);
+  EXPECT_NEAR(sun->lastIntensity, 0.0f, 0.02f);
+  uint32_t zFunc = 0, clipping = 0;
+  headless_->device.GetRenderState(kRsZFunc, &zFunc);
+  headless_->device.GetRenderState(kRsClipping, &clipping);
+  EXPECT_EQ(zFunc, uint32_t(kCmpLess));
+  EXPECT_EQ(clipping, 1u);
+  headless_->device.SetRenderState(kRsZFunc, kCmpLessEqual);
 }
 
 TEST_F(GlowDrawing, BillboardsFaceTheCameraWhereTheyStand) {

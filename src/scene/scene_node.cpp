@@ -92,6 +92,17 @@ void SceneNode::Scale(float a, float b, float c) {
   transformDirty = 2;
 }
 
+int GivenParameterCount(const CommandParams& params, int count) {
+  int given = 0;
+  while (given < count && given < kCommandParamCount) {
+    const char* text = params.p[given];
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == '\0') break;
+    ++given;
+  }
+  return given;
+}
+
 void SceneNode::HandleCommand(const char* command, int count, const CommandParams& params) {
   (void)count;
   (void)params;

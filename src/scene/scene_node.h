@@ -35,6 +35,12 @@ struct CommandParams {
   char p[kCommandParamCount][kCommandParamSize] = {};
 };
 
+// How many values a command carries: the leading texts, of the first
+// count, that hold more than spaces. Senders always pass all five texts and
+// leave the unused ones empty, so this, not count, tells that a command
+// lacks a value it needs (and is then ignored).
+int GivenParameterCount(const CommandParams& params, int count);
+
 // The two kinds of RenderQueue entry points: one of the target's render
 // operations, called with (0, layer order).
 class SceneNode;

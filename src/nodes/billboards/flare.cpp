@@ -88,17 +88,18 @@ void Flare::Update(float seconds, int tag) {
 }
 
 void Flare::HandleCommand(const char* command, int count, const CommandParams& params) {
+  const int given = GivenParameterCount(params, count);
   auto number = [&](int i) { return ParseFloatText(params.p[i]); };
   if (EqualsNoCase(command, "appear") || EqualsNoCase(command, "vanish")) {
-    if (count < 1) return;
+    if (given < 1) return;
     target[3] = EqualsNoCase(command, "appear") ? 1.0f : 0.0f;
     rate[3] = ApproachRate(target[3], pow, number(0));
   } else if (EqualsNoCase(command, "setPower")) {
-    if (count < 2) return;
+    if (given < 2) return;
     target[3] = number(0);
     rate[3] = ApproachRate(target[3], pow, number(1));
   } else if (EqualsNoCase(command, "setColor")) {
-    if (count < 4) return;
+    if (given < 4) return;
     const float current[3] = {color.r, color.g, color.b};
     for (int i = 0; i < 3; ++i) {
       target[i] = number(i) / 255.0f;

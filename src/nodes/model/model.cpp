@@ -361,24 +361,25 @@ void Model::OnPlayStop() {
 }
 
 void Model::HandleCommand(const char* command, int count, const CommandParams& params) {
+  const int given = GivenParameterCount(params, count);
   auto number = [&](int i) { return ParseFloatText(params.p[i]); };
   if (EqualsNoCase(command, "appear") || EqualsNoCase(command, "vanish")) {
-    if (count < 1) return;
+    if (given < 1) return;
     targetPower = EqualsNoCase(command, "appear") ? 1.0f : 0.0f;
     powerSpeed = ApproachRate(targetPower, power, number(0));
   } else if (EqualsNoCase(command, "setPower")) {
-    if (count < 2) return;
+    if (given < 2) return;
     targetPower = number(0);
     powerSpeed = ApproachRate(targetPower, power, number(1));
   } else if (EqualsNoCase(command, "setColor")) {
-    if (count < 4) return;
+    if (given < 4) return;
     float time = number(3);
     for (int i = 0; i < 3; ++i) {
       targetColor[i] = number(i) / 255.0f;
       colorSpeed[i] = ApproachRate(targetColor[i], color[i], time);
     }
   } else if (EqualsNoCase(command, "Link")) {
-    if (count < 1) return;
+    if (given < 1) return;
     if (controller_ != nullptr) controller_->FollowLink(params.p[0]);
   } else {
     SceneNode::HandleCommand(command, count, params);

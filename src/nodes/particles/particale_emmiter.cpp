@@ -173,17 +173,18 @@ void ParticaleEmmiter::Update(float seconds, int tag) {
 }
 
 void ParticaleEmmiter::HandleCommand(const char* command, int count, const CommandParams& params) {
+  const int given = GivenParameterCount(params, count);
   auto number = [&](int i) { return ParseFloatText(params.p[i]); };
   if (EqualsNoCase(command, "appear") || EqualsNoCase(command, "vanish")) {
-    if (count < 1) return;
+    if (given < 1) return;
     targetPower = EqualsNoCase(command, "appear") ? 1.0f : 0.0f;
     powerRate = ApproachRate(targetPower, Power, number(0));
   } else if (EqualsNoCase(command, "setPower")) {
-    if (count < 2) return;
+    if (given < 2) return;
     targetPower = number(0);
     powerRate = ApproachRate(targetPower, Power, number(1));
   } else if (EqualsNoCase(command, "setColor")) {
-    if (count < 4) return;
+    if (given < 4) return;
     const float seconds = number(3);
     const float current[3] = {Color.r, Color.g, Color.b};
     for (int i = 0; i < 3; ++i) {

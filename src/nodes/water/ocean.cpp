@@ -267,18 +267,19 @@ void Ocean::SetFade(int first, int count, const float* values, float seconds) {
 }
 
 void Ocean::HandleCommand(const char* command, int count, const CommandParams& params) {
+  const int given = GivenParameterCount(params, count);
   float p[kCommandParamCount];
   for (int i = 0; i < kCommandParamCount; ++i) p[i] = ParseFloatText(params.p[i]);
   if (EqualsNoCase(command, "setDir")) {
-    if (count >= 3) SetFade(kDeltaX, 2, p, p[2]);
+    if (given >= 3) SetFade(kDeltaX, 2, p, p[2]);
   } else if (EqualsNoCase(command, "setWave")) {
-    if (count >= 4) SetFade(kHeight, 3, p, p[3]);
+    if (given >= 4) SetFade(kHeight, 3, p, p[3]);
   } else if (EqualsNoCase(command, "setRefl")) {
-    if (count < 3) return;
+    if (given < 3) return;
     const float powers[2] = {p[1], p[0]};  // refPow comes before penaPow in the fades
     SetFade(kRefPow, 2, powers, p[2]);
   } else if (EqualsNoCase(command, "setWtColor") || EqualsNoCase(command, "setEnvColor")) {
-    if (count < 4) return;
+    if (given < 4) return;
     const float colour[3] = {p[0] / 255, p[1] / 255, p[2] / 255};
     SetFade(EqualsNoCase(command, "setWtColor") ? kWater : kEnv, 3, colour, p[3]);
   } else {

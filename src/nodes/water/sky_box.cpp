@@ -176,13 +176,14 @@ void SkyBox::OnPlayStart() {
 void SkyBox::OnPlayStop() { power = targetPower = startPower; }
 
 void SkyBox::HandleCommand(const char* command, int count, const CommandParams& params) {
+  const int given = GivenParameterCount(params, count);
   auto number = [&](int i) { return ParseFloatText(params.p[i]); };
   if (EqualsNoCase(command, "appear") || EqualsNoCase(command, "vanish")) {
-    if (count < 1) return;
+    if (given < 1) return;
     targetPower = EqualsNoCase(command, "appear") ? 1.0f : 0.0f;
     powerRate = ApproachRate(targetPower, power, number(0));
   } else if (EqualsNoCase(command, "setPower")) {
-    if (count < 2) return;
+    if (given < 2) return;
     targetPower = number(0);
     powerRate = ApproachRate(targetPower, power, number(1));
   } else {

@@ -199,41 +199,4 @@ bool CollectSceneFiles(const std::string& sceneFile, ExportKind kind, ExportFile
   return true;
 }
 
-namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
-         });
-}
-
-// The file below folder whose path parts match parts[at..] without regard
-// to letter case; every folder that matches a part is tried in turn.
-std::filesystem::path FindParts(const std::filesystem::path& folder, const std::vector<std::string>& parts,
-                                size_t at) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (at == parts.size()) return fs::is_regular_file(folder, ec) ? folder : fs::path();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!SameNoCase(it->path().filename().string(), parts[at])) continue;
-    fs::path found = FindParts(it->path(), parts, at + 1);
-    if (!found.empty()) return found;
-  }
-  return {};
-}
-
-}  // namespace
-
-std::string FindOnDisk(const std::string& name) {
-  namespace fs = std::filesystem;
-  const std::string path = DiskPath(name);
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return path;
-  // Scenes made on a system that ignores letter case name files in any case.
-  std::vector<std::string> parts;
-  for (const fs::path& part : fs::path(path).relative_path())
-    if (!part.empty() && part != ".") parts.push_back(part.string());
-  if (parts.empty()) return "";
-  fs::path found = FindParts(!path.empty() && path[0] == '/' ? fs::path("/") : fs::path("."), parts, 0);
-  return found.empty() ? "" : found.lexically_normal().string();
-}
+std::string FindOnDisk(const std::string& name) { return FindFileIgnoringCase(DiskPath(name)); }

@@ -61,5 +61,6 @@ bool LoadMediaFile(bool fromPack, const std::string& name, std::vector<uint8_t>&
   if (fromPack) return MediaPack::Extract(name.c_str(), GetPackView(), out);
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
-  return ReadWholeFile(path, out);
+  const std::string found = FindFileIgnoringCase(path);
+  return ReadWholeFile(found.empty() ? path : found, out);
 }

@@ -55,4 +55,6 @@ class ProbeScope {
 // relative to the working folder (the editor). Each loader keeps its own
 // switch and loads through this one function.
 // With fromPack set, a member missing from the pack is simply not loaded.
+// On the disk, as in the pack, letter case is ignored when the exact name
+// is missing.
 bool LoadMediaFile(bool fromPack, const std::string& name, std::vector<uint8_t>& out);

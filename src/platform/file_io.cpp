@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "base/fixed_text.h"
 
 namespace {
 
@@ -89,6 +92,37 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The file below folder whose path parts match parts[at..] without regard
+// to letter case; every folder that matches a part is tried in turn.
+std::filesystem::path FindParts(const std::filesystem::path& folder, const std::vector<std::string>& parts,
+                                size_t at) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (at == parts.size()) return fs::is_regular_file(folder, ec) ? folder : fs::path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!EqualsNoCase(it->path().filename().c_str(), parts[at].c_str())) continue;
+    fs::path found = FindParts(it->path(), parts, at + 1);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FindFileIgnoringCase(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec)) return path;
+  std::vector<std::string> parts;
+  for (const fs::path& part : fs::path(path).relative_path())
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  if (parts.empty()) return "";
+  fs::path found = FindParts(!path.empty() && path[0] == '/' ? fs::path("/") : fs::path("."), parts, 0);
+  return found.empty() ? "" : found.lexically_normal().string();
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, unsigned mode,

@@ -31,6 +31,12 @@ class MappedFile {
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr);
 
+// The regular file path names, letter case ignored where the exact name is
+// missing (scenes made on a system that ignores case name "sphere.EMD" for
+// "Sphere.EMD"): path itself when it exists, else the first match found,
+// folder by folder (every folder that matches is tried); "" for none.
+std::string FindFileIgnoringCase(const std::string& path);
+
 // mode: permission bits of the new file (e.g. 0644, 0755).
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, unsigned mode,
                          std::string* error = nullptr);

@@ -97,7 +97,8 @@ bool TextureCache::ReadSource(const std::string& path, std::vector<uint8_t>& out
   if (fromPack) return MediaPack::Extract(path.c_str(), packSet_ ? pack_ : GetPackView(), out);
   std::string disk = path;
   std::replace(disk.begin(), disk.end(), '\\', '/');
-  return ReadWholeFile(disk, out);
+  const std::string found = FindFileIgnoringCase(disk);
+  return ReadWholeFile(found.empty() ? disk : found, out);
 }
 
 void TextureCache::LogNotLoaded(const char* name, GpuResult result) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp_folder.h"
+#include "platform/file_io.h"
 #include "test_archives.h"
 
 namespace {
@@ -107,6 +108,45 @@ TEST(MediaPack, TempFilesFallBackWhenTmpdirIsUnusable) {
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.rfind("/tmp/sav", 0), 0u);
   unlink(path.c_str());
+}
+
+// Scenes name their files as a system that ignores case wrote them.
+TEST(MediaPack, DiskPathsIgnoreCaseWhenTheExactNameIsMissing) {
+  TempFolder temp("ketra_case_");
+  ASSERT_FALSE(temp.path.empty());
+  const std::string root = temp.path;
+  ASSERT_EQ(mkdir((root + "/Data").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/Data/Meshes").c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileAtomically(root + "/Data/Meshes/Sphere.EMD", "big", 3, 0644));
+  ASSERT_TRUE(WriteFileAtomically(root + "/Data/Meshes/sphere.emd", "small", 5, 0644));
+  ASSERT_TRUE(WriteFileAtomically(root + "/Data/Meshes/arrow.EMD", "arrow", 5, 0644));
+  struct Case {
+    const char* asked;
+    const char* found;  // relative to root; null: none
+  };
+  const Case cases[] = {
+      {"/Data/Meshes/Sphere.EMD", "/Data/Meshes/Sphere.EMD"},  // exact names win
+      {"/Data/Meshes/sphere.emd", "/Data/Meshes/sphere.emd"},
+      {"/Data/Meshes/ARROW.emd", "/Data/Meshes/arrow.EMD"},
+      {"/data/MESHES/Arrow.Emd", "/Data/Meshes/arrow.EMD"},     // folders too
+      {"/Data/Meshes/cone.EMD", nullptr},                       // missing
+      {"/Data/Missing/arrow.EMD", nullptr},
+      {"/Data/Meshes", nullptr},                                // a folder is no file
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindFileIgnoringCase(root + c.asked), c.found != nullptr ? root + c.found : "") << c.asked;
+
+  // Relative names, as the loaders ask for them from the working folder.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  const std::string relative = FindFileIgnoringCase("data/meshes/ARROW.EMD");
+  std::vector<uint8_t> out;
+  const bool loaded = LoadMediaFile(false, "data\\meshes\\arrow.emd", out);
+  EXPECT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(relative, "Data/Meshes/arrow.EMD");
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "arrow");
 }
 
 TEST(MediaPack, DiskLoaderReadsRelativeNamesWithBackslashes) {

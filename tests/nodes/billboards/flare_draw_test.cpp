@@ -48,9 +48,8 @@ class GlowDrawing : public ::testing::Test {
     fs::create_directories("Data/Editor/Meshes");
     std::string error;
     ASSERT_TRUE(WriteEmdMarkers("Data/Editor/Meshes/", error)) << error;
-    // The names the glows ask for, as a pack (which ignores case) would match them.
-    for (const char* name : {"sphere.EMD", "Sphere.emd"})
-      fs::copy_file("Data/Editor/Meshes/Sphere.EMD", std::string("Data/Editor/Meshes/") + name);
+    // The glows ask for "sphere.EMD" and "Sphere.emd": loose files are found
+    // ignoring case, as in a pack.
     std::vector<uint8_t> text;
     ASSERT_TRUE(ReadWholeFile(KETRA_DATA_DIR "/Data/Shaders/BillBoards.fx", text, nullptr));
     ASSERT_TRUE(headless_->services.effects.AddEffect(text.data(), text.size(), "BillBoards.fx", "Data\\Shaders\\",

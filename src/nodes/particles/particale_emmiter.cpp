@@ -234,25 +234,31 @@ void ParticaleEmmiter::FillVertexBuffer() {
   auto* out = static_cast<ParticleVertex*>(geometry.Lock(vertexBuffer_.handle));
   if (out == nullptr) return;
   const PointSpriteView view = SpriteView();
-  // Points fill the buffer from its start, one vertex each; quads fill it
-  // from its end, six vertices each.
-  ParticleVertex* quadEnd = out + kParticlePoolSize * 6;
+  // Points fill the buffer from its start, one vertex each; the quads, six
+  // vertices each, follow them. Both keep pool order: blending by alpha
+  // composes overlapping particles in the order they are drawn.
+  uint16_t quads[kParticlePoolSize];
   int quadCount = 0;
-  for (Particle& p : particles) {
+  for (int i = 0; i < kParticlePoolSize; ++i) {
+    Particle& p = particles[i];
     if (!p.alive) continue;
     p.size = p.initSize + (p.finalSize - p.initSize) * (p.life > 0 ? p.age / p.life : 0.0f);
-    const uint32_t colour = ParticleColour(p);
     const float turnScale = p.rotationSpeed != 0 ? kTurningSpriteScale : 1.0f;
     const float pointWidth = view.PointWidth(p.x, p.y, p.z, p.size, turnScale);
     if (pointWidth > 0) {
       out[pointCount++] = {pointWidth, view.SpriteScaleX(turnScale), view.SpriteScaleY(turnScale), p.x, p.y, p.z,
-                           colour, 0, 0, p.rotationSpeed, p.size * 0.5f};
+                           ParticleColour(p), 0, 0, p.rotationSpeed, p.size * 0.5f};
     } else {
-      ParticleVertex* v = quadEnd - 6 * ++quadCount;
-      for (int k = 0; k < 6; ++k) {
-        v[k] = {kCorners[k][0], kCorners[k][1], 0, p.x, p.y, p.z, colour, kCorners[k][2], kCorners[k][3],
-                p.rotationSpeed, p.size * 0.5f};
-      }
+      quads[quadCount++] = uint16_t(i);
+    }
+  }
+  ParticleVertex* v = out + pointCount;
+  for (int q = 0; q < quadCount; ++q, v += 6) {
+    const Particle& p = particles[quads[q]];
+    const uint32_t colour = ParticleColour(p);
+    for (int k = 0; k < 6; ++k) {
+      v[k] = {kCorners[k][0], kCorners[k][1], 0, p.x, p.y, p.z, colour, kCorners[k][2], kCorners[k][3],
+              p.rotationSpeed, p.size * 0.5f};
     }
   }
   visibleCount = pointCount + quadCount;
@@ -326,7 +332,7 @@ void ParticaleEmmiter::Draw() {
   if (quadCount > 0) {
     effects.Begin(effect, TechniqueName());
     while (effects.NextPass(effect)) {
-      device.DrawPrimitive(kPrimTriangleList, uint32_t(kParticlePoolSize - quadCount) * 6, uint32_t(2 * quadCount));
+      device.DrawPrimitive(kPrimTriangleList, uint32_t(pointCount), uint32_t(2 * quadCount));
       effects.EndPass(effect);
     }
     effects.End(effect);

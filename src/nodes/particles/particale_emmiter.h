@@ -52,9 +52,10 @@ class ParticaleEmmiter : public SceneNode {
 
   // Loads TexName from the texture folder (shared) and keeps the reference.
   void LoadTexture();
-  // Writes the live particles into the vertex buffer: those that show whole
-  // on the screen as points from its start (pointCount), the others as quads
-  // from its end. visibleCount is then the number of particles written.
+  // Writes the live particles into the vertex buffer, in pool order: those
+  // that show whole on the screen as points from its start (pointCount),
+  // then the others as quads. visibleCount is then the number of particles
+  // written.
   void FillVertexBuffer();
   const char* TechniqueName() const;
   const char* PointTechniqueName() const;

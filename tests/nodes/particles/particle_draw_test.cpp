@@ -210,4 +210,50 @@ TEST_F(ParticleDrawing, PointSpritesDrawTheSameSquaresAsQuads) {
   }
 }
 
+int CountDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return n;
+}
+
+// Blending by alpha lays overlapping particles in the order they are drawn:
+// two particles of one emitter, across the view's edge (so quads), look as
+// the same two drawn by two emitters one after the other.
+TEST_F(ParticleDrawing, QuadsAreDrawnInPoolOrder) {
+  auto place = [](Particle& p, float rotationSpeed) {
+    p.x = 3.3f, p.y = 0, p.z = 0;  // across the view's side edge
+    p.rotationSpeed = rotationSpeed;
+  };
+  auto emitter = [&](int count) {
+    ParticaleEmmiter* e = AddEmitter();
+    e->NumPerSpawn = count;
+    e->UseAlpha = true;
+    e->InitSize = e->FinalSize = 1.5f;
+    e->LoadTexture();
+    e->texture = GradientSprite(headless_->services.textures);
+    e->time = 0.5f;
+    return e;
+  };
+  ParticaleEmmiter* both = emitter(2);
+  scene_.Update(0.01f);
+  ASSERT_EQ(both->aliveCount, 2);
+  place(both->particles[0], 0);
+  place(both->particles[1], 1.3f);
+  const std::vector<uint32_t> oneEmitter = Frame(0xFF204060);
+  const float turnTime = both->time;
+  EXPECT_EQ(both->pointCount, 0);
+  both->SetVisible(false);
+
+  ParticaleEmmiter* first = emitter(1);
+  ParticaleEmmiter* second = emitter(1);
+  scene_.Update(0.01f);
+  place(first->particles[0], 0);
+  place(second->particles[0], 1.3f);
+  first->time = second->time = turnTime;
+  const std::vector<uint32_t> twoEmitters = Frame(0xFF204060);
+  const std::vector<uint32_t> background(twoEmitters.size(), 0xFF204060);
+  EXPECT_GT(CountDiffering(twoEmitters, background), 200);
+  EXPECT_EQ(CountDiffering(oneEmitter, twoEmitters), 0);
+}
+
 }  // namespace

@@ -50,10 +50,12 @@ void RenderDevice::CreateHelperGeometry() {
   FillBuffer(sphereBuffer_, vertices, triangles * 3 * sizeof(HelperVertex));
 }
 
-void RenderDevice::DrawSphereBands(const Float3& position, float scale, uint32_t colour, float minLat, float maxLat) {
+void RenderDevice::DrawSphereBands(const Float3& position, float scale, uint32_t colour, float minLat, float maxLat,
+                                   const Float4x4& rotation) {
   GpuDevice& d = *device_;
   Float4x4 previous = world_;
-  SetWorld(MatrixMultiply(MatrixScaling(scale, scale, scale), MatrixTranslation(position.x, position.y, position.z)));
+  SetWorld(MatrixMultiply(MatrixMultiply(MatrixScaling(scale, scale, scale), rotation),
+                          MatrixTranslation(position.x, position.y, position.z)));
   d.SetRenderState(kRsLighting, 0);
   d.SetRenderState(kRsTextureFactor, colour);
   // The colour multiplies the grey shading; its alpha is the helper's opacity.
@@ -90,11 +92,13 @@ void RenderDevice::DrawHelperSphere(float x, float y, float z, float scale, uint
   DrawSphereBands({x, y, z}, scale, colour, -90.0f, 90.0f);
 }
 
-void RenderDevice::DrawAngleHelper(const Float3& position, float scale, uint32_t colour, float minAngle, float maxAngle) {
+void RenderDevice::DrawAngleHelper(const Float3& position, float scale, uint32_t colour, float minAngle, float maxAngle,
+                                   const Float4x4& rotation) {
   if (!device_) return;
-  float lo = std::clamp(std::min(minAngle, maxAngle), -90.0f, 90.0f);
-  float hi = std::clamp(std::max(minAngle, maxAngle), -90.0f, 90.0f);
-  DrawSphereBands(position, scale, colour, lo, hi);
+  // Latitudes run from -90 at -Y to 90 at +Y.
+  float lo = std::clamp(std::min(minAngle, maxAngle), 0.0f, 180.0f) - 90.0f;
+  float hi = std::clamp(std::max(minAngle, maxAngle), 0.0f, 180.0f) - 90.0f;
+  DrawSphereBands(position, scale, colour, lo, hi, rotation);
 }
 
 void RenderDevice::DrawRotationCircle(const Float3& centre, float radius, int axis, uint32_t colourFront,

@@ -244,7 +244,11 @@ class RenderDevice {
   void DrawHelperSphere(float x, float y, float z, float scale, uint32_t colour);
   void DrawRotationCircle(const Float3& centre, float radius, int axis, uint32_t colourFront, uint32_t colourBack,
                           bool highlight);
-  void DrawAngleHelper(const Float3& position, float scale, uint32_t colour, float minAngle, float maxAngle);
+  // The band of the helper sphere between two angles measured from its
+  // local -Y (0) to +Y (180), turned by rotation: an emitter's cone of
+  // polar angles a..b about +Y is the band 180 - b .. 180 - a.
+  void DrawAngleHelper(const Float3& position, float scale, uint32_t colour, float minAngle, float maxAngle,
+                       const Float4x4& rotation = kIdentity4x4);
 
   // [Errors and brightness]
   static const char* ErrorMessage(GpuResult code);
@@ -256,7 +260,8 @@ class RenderDevice {
   void UpdateFrustum();
   GpuResult TryCreate(WindowHandle window, const GpuPresentParams& params);
   void CreateHelperGeometry();
-  void DrawSphereBands(const Float3& position, float scale, uint32_t colour, float minLatitude, float maxLatitude);
+  void DrawSphereBands(const Float3& position, float scale, uint32_t colour, float minLatitude, float maxLatitude,
+                       const Float4x4& rotation = kIdentity4x4);
 
   AdapterRecord adapters_[kMaxAdapters];
   int adapterCount_ = 0;

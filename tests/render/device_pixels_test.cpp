@@ -311,6 +311,35 @@ TEST_F(DevicePixels, HelperSphereIsShadedAndTinted) {
   EXPECT_EQ(zFunc, uint32_t{kCmpLessEqual});
 }
 
+// An emitter's cone of 30 degrees about +Y is the band 150..180 of the
+// angle helper: a cap on top of the sphere, or below when the node is
+// turned upside down; the whole cone is the whole sphere.
+TEST_F(DevicePixels, AngleHelperShowsTheConeAboutTheTurnedAxis) {
+  device_.SetRenderState(kRsCullMode, kCullNone);
+  device_.Width = kW, device_.Height = kH;
+  device_.SetPerspective(45.0f, 0.05f, 300.0f);
+  device_.LookAt({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
+  Float4x4 upsideDown = kIdentity4x4;  // half a turn about z
+  upsideDown.m[0][0] = upsideDown.m[1][1] = -1;
+  struct Case {
+    float minAngle, maxAngle;
+    bool turned;
+    bool above, below;
+  };
+  const Case cases[] = {{150, 180, false, true, false}, {150, 180, true, false, true}, {0, 180, false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minAngle << ".." << c.maxAngle << (c.turned ? " turned" : ""));
+    device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_.DrawAngleHelper({0, 0, 0}, 1.0f, 0xFFFFFFFF, c.minAngle, c.maxAngle, c.turned ? upsideDown : kIdentity4x4);
+    const std::vector<uint32_t> view = ReadView(*d_, kW, kH);
+    int above = 0, below = 0;
+    for (uint32_t i = 0; i < view.size(); ++i)
+      if ((view[i] & 0xFFFFFF) != 0) (i / kW < kH / 2 ? above : below) += 1;
+    EXPECT_EQ(above > 500, c.above) << above;
+    EXPECT_EQ(below > 500, c.below) << below;
+  }
+}
+
 TEST_F(DevicePixels, ProgramsAreCachedByState) {
   device_.Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
   ScreenQuad(0, 0, 10, 10, 0xFFFFFFFF);

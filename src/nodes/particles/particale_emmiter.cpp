@@ -293,7 +293,7 @@ int ParticaleEmmiter::Render(int, int) {
     RenderDevice& device = Services().device;
     if (selected && device.HasDevice())
       device.DrawAngleHelper({position[0], position[1], position[2]}, 2.0f, 0x5500FFFF, 180 - SpawnMaxConus,
-                             180 - SpawnMinConus);
+                             180 - SpawnMinConus, rotation);
   }
   if (!textureRequested_) LoadTexture();
   FillVertexBuffer();

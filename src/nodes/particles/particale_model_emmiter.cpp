@@ -143,7 +143,7 @@ int ParticaleModelEmmiter::Render(int, int) {
     helper_.Draw(*this);
     if (selected && device.HasDevice())
       device.DrawAngleHelper({position[0], position[1], position[2]}, 2.0f, 0x5500FFFF, 180 - SpawnMaxConus,
-                             180 - SpawnMinConus);
+                             180 - SpawnMinConus, rotation);
   }
   if (aliveCount <= 0) return 0;
   SceneNode* model = FindModel();

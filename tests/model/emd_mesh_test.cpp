@@ -720,9 +720,11 @@ TEST_F(EmdMeshTest, CacheSharesByNameAndFolderAndRetriesFailures) {
   EXPECT_FLOAT_EQ(cache.GetBox(a)[0], 1.f);
   EXPECT_FLOAT_EQ(cache.GetBox(b)[0], 4.f);
   EXPECT_EQ(cache.Mesh(again), cache.Mesh(a));
-  // Names compare exactly.
-  EXPECT_EQ(cache.Load("M.EMD", "a/", true).index, 2);
-  EXPECT_FALSE(cache.Entry(2).loaded);  // no such file on a case-sensitive disk
+  // Names compare exactly; the file is found whatever its case, as in a pack.
+  const EmdRef upper = cache.Load("M.EMD", "a/", true);
+  EXPECT_EQ(upper.index, 2);
+  EXPECT_TRUE(cache.Entry(2).loaded);
+  EXPECT_FLOAT_EQ(cache.GetBox(upper)[0], 1.f);
 
   // A failed entry is loaded again in place once the file is there.
   const EmdRef late = cache.Load("late.EMD", "a/", true);

@@ -61,6 +61,8 @@ bool LoadMediaFile(bool fromPack, const std::string& name, std::vector<uint8_t>&
   if (fromPack) return MediaPack::Extract(name.c_str(), GetPackView(), out);
   std::string path = name;
   std::replace(path.begin(), path.end(), '\\', '/');
+  if (ReadWholeFile(path, out)) return true;
+  // Only a miss pays for searching the folders.
   const std::string found = FindFileIgnoringCase(path);
-  return ReadWholeFile(found.empty() ? path : found, out);
+  return !found.empty() && found != path && ReadWholeFile(found, out);
 }

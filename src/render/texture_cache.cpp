@@ -95,10 +95,7 @@ uint32_t TextureCache::FormatFor(const char* name) const {
 bool TextureCache::ReadSource(const std::string& path, std::vector<uint8_t>& out) const {
   out.clear();
   if (fromPack) return MediaPack::Extract(path.c_str(), packSet_ ? pack_ : GetPackView(), out);
-  std::string disk = path;
-  std::replace(disk.begin(), disk.end(), '\\', '/');
-  const std::string found = FindFileIgnoringCase(disk);
-  return ReadWholeFile(found.empty() ? disk : found, out);
+  return LoadMediaFile(false, path, out);
 }
 
 void TextureCache::LogNotLoaded(const char* name, GpuResult result) {

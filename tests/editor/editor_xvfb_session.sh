@@ -88,6 +88,16 @@ saved_copy() {
   [ "$(stat -c %Y.%s Data/Scene.xml)" != "$stamp" ] || fail "Ctrl+S did not write Data/Scene.xml"
   cp Data/Scene.xml "$out/$1"
 }
+# ctrl_click X Y: a left click at (X, Y) with the left Ctrl key held, the
+# pointer resting there first as a hand would.
+ctrl_click() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.3
+  xdotool keydown Control_L
+  sleep 0.3
+  click "$1" "$2"
+  xdotool keyup Control_L
+}
 # ctrl_click_node NAME DX DY: selects the node by Ctrl-clicking the view at
 # (DX, DY) from where the trace shows it; the spot stays in sx and sy.
 ctrl_click_node() {
@@ -97,12 +107,7 @@ ctrl_click_node() {
   sx=$((nx + $2))
   sy=$((ny + $3))
   before=$(lines)
-  xdotool mousemove --window "$window" "$sx" "$sy"
-  sleep 0.3
-  xdotool keydown Control_L
-  sleep 0.3
-  click "$sx" "$sy"
-  xdotool keyup Control_L
+  ctrl_click "$sx" "$sy"
   expect_after "selected $1" "$before"
   sleep 1
 }

@@ -37,12 +37,7 @@ fi
 picked=0
 for _ in 1 2 3 4 5 6; do
   before=$(lines)
-  xdotool mousemove --window "$window" "$nx" "$ny"
-  sleep 0.3
-  xdotool keydown Control_L
-  sleep 0.3
-  click "$nx" "$ny"
-  xdotool keyup Control_L
+  ctrl_click "$nx" "$ny"
   expect_after "selected .*" "$before"
   if [ "$(last selected)" = "selected $target" ]; then picked=1; break; fi
 done
